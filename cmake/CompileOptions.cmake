@@ -1,0 +1,26 @@
+# One interface target that every library, program and test links: warnings,
+# the Qt strictness defines and, on request, the sanitizers.
+add_library(lantoshut_options INTERFACE)
+
+target_compile_options(lantoshut_options INTERFACE
+    -Wall -Wextra -Wpedantic -Wshadow -Wnon-virtual-dtor -Wold-style-cast
+    -Wcast-align -Woverloaded-virtual -Wnull-dereference -Wimplicit-fallthrough)
+if(LANTOSHUT_WERROR)
+    target_compile_options(lantoshut_options INTERFACE -Werror)
+endif()
+
+target_compile_definitions(lantoshut_options INTERFACE
+    QT_NO_CAST_FROM_ASCII
+    QT_NO_CAST_TO_ASCII
+    QT_NO_CAST_FROM_BYTEARRAY
+    QT_NO_URL_CAST_FROM_STRING
+    QT_NO_NARROWING_CONVERSIONS_IN_CONNECT
+    QT_NO_FOREACH
+    QT_DISABLE_DEPRECATED_UP_TO=0x060400
+    QT_USE_QSTRINGBUILDER)
+
+if(ENABLE_SANITIZERS)
+    target_compile_options(lantoshut_options INTERFACE
+        -fsanitize=address,undefined -fno-sanitize-recover=undefined -fno-omit-frame-pointer)
+    target_link_options(lantoshut_options INTERFACE -fsanitize=address,undefined)
+endif()

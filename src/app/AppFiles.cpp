@@ -1,0 +1,26 @@
+#include "app/AppFiles.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFileInfo>
+
+namespace AppFiles {
+
+QString programDir()
+{
+    return QCoreApplication::applicationDirPath();
+}
+
+QString asset(const QString& name)
+{
+    const QDir dir(programDir());
+    for (const QString& candidate :
+         {dir.filePath(name), dir.filePath(QStringLiteral("../share/lantoshut/") + name),
+          QDir(QStringLiteral(LANTOSHUT_DATADIR)).filePath(name)}) {
+        if (QFileInfo(candidate).isFile())
+            return QDir::cleanPath(candidate);
+    }
+    return {};
+}
+
+} // namespace AppFiles

@@ -1,0 +1,116 @@
+#include "app/FrmMain.h"
+
+#include "app/AppFiles.h"
+#include "app/TimeText.h"
+#include "app/Tray.h"
+#include "app/texts.h"
+#include "platform/Clock.h"
+#include "platform/Shell.h"
+#include "ui_FrmMain.h"
+
+#include <QAction>
+#include <QDir>
+#include <QIcon>
+#include <QMenuBar>
+#include <QScreen>
+#include <QTimer>
+
+FrmMain::FrmMain(const Platform& platform, ModReg& reg, Tray& tray, QWidget* parent)
+    : QMainWindow(parent), m_platform(platform), m_reg(reg), m_tray(tray),
+      m_ui(std::make_unique<Ui::FrmMain>())
+{
+    m_ui->setupUi(this);
+    m_menus = std::make_unique<MainMenus>(this);
+
+    // Fixed single border: a close and a minimise box, no maximise.
+    setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
+                   Qt::WindowSystemMenuHint | Qt::WindowMinimizeButtonHint |
+                   Qt::WindowCloseButtonHint);
+    // The panel is laid out for a central area of 420 × 222; the menu bar's
+    // height depends on the font.
+    setFixedSize(420, menuBar()->sizeHint().height() + 222);
+    QIcon icon;
+    for (int px : {16, 32, 48, 64, 128, 256})
+        icon.addFile(QStringLiteral(":/icons/lantoshut-%1.png").arg(px));
+    setWindowIcon(icon);
+
+    m_tmrSystime = new QTimer(this);
+    m_tmrSystime->setObjectName(QStringLiteral("TmrSystime"));
+    m_tmrSystime->setTimerType(Qt::PreciseTimer);
+    m_tmrSystime->setInterval(1000);
+    connect(m_tmrSystime, &QTimer::timeout, this, &FrmMain::tickClock);
+    m_tmrSystime->start();
+
+    connectControls();
+    connect(&m_tray, &Tray::doubleClicked, this, &FrmMain::restoreFromTray);
+}
+
+FrmMain::~FrmMain() = default;
+
+void FrmMain::connectControls()
+{
+    auto onItem = [this](const char* name, auto slot) {
+        connect(m_menus->item(QLatin1String(name)), &QAction::triggered, this, slot);
+    };
+    onItem("MnuOpen", &FrmMain::showMainWindow);
+    onItem("MnuExit", &FrmMain::exitProgram);
+    onItem("MnuExitMe", &FrmMain::exitProgram);
+    // "屏幕截图" in the Program menu (MnuShot) has never done anything; its
+    // three namesakes start the screenshot program.
+    onItem("MmnuNetGo", &FrmMain::launchScreenshot);
+    onItem("MmnuNetG", &FrmMain::launchScreenshot);
+    connect(m_ui->CmdGonet, &QPushButton::clicked, this, &FrmMain::launchScreenshot);
+}
+
+void FrmMain::tickClock()
+{
+    m_bootSeconds = TimeText::bootSeconds(m_platform.clock.bootMs());
+    m_ui->label2_1->setText(TimeText::span(m_bootSeconds));
+    const QDateTime now = m_platform.clock.now();
+    m_ui->label2_0->setText(TimeText::clock(now.time()));
+    m_ui->Label3->setText(TimeText::weekday(now.date()));
+
+    // Tick just after each turn of the second, so the clock on screen never
+    // lags the real one by most of a second or skips a number.
+    const int msec = now.time().msec();
+    m_tmrSystime->setInterval(1000 - msec + 20);
+}
+
+void FrmMain::centreOnScreen()
+{
+    const QScreen* screen = this->screen();
+    if (!screen)
+        return;
+    const QRect area = screen->geometry();
+    const QSize frame = frameGeometry().size().expandedTo(size());
+    move(area.x() + (area.width() - frame.width()) / 2,
+         area.y() + (area.height() - frame.height()) / 2);
+}
+
+void FrmMain::balloon(const QString& text)
+{
+    m_tray.balloon(AppText::Tip, text, Tray::TrayPicture);
+}
+
+void FrmMain::restoreFromTray()
+{
+    showMainWindow();
+    balloon(AppText::Restored);
+}
+
+void FrmMain::showMainWindow()
+{
+    setWindowState((windowState() & ~Qt::WindowMinimized) | Qt::WindowActive);
+    show();
+    raise();
+    activateWindow();
+}
+
+void FrmMain::launchScreenshot()
+{
+    // The screenshot program is ours and optional: when it is missing the
+    // start simply fails and nothing else happens.
+    const QString dir = AppFiles::programDir();
+    m_platform.shell.start(QDir(dir).filePath(QStringLiteral("snapshot")), {}, dir,
+                           Shell::WindowStyle::MinimizedFocus);
+}

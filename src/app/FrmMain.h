@@ -1,0 +1,68 @@
+#pragma once
+
+#include "app/MainMenus.h"
+#include "platform/Platform.h"
+
+#include <QMainWindow>
+
+#include <cstdint>
+#include <memory>
+
+class ModReg;
+class QTimer;
+class Tray;
+
+namespace Ui {
+class FrmMain;
+}
+
+// The main window: status panel, buttons, menus and the owner of every
+// countdown timer. Closing it hides it in the tray; only the two exit menu
+// items end the program.
+class FrmMain : public QMainWindow {
+    Q_OBJECT
+public:
+    FrmMain(const Platform& platform, ModReg& reg, Tray& tray, QWidget* parent = nullptr);
+    ~FrmMain() override;
+
+    // The load step. storeNotice, when not empty, is told to the user in a
+    // balloon (the settings file had to be replaced or cannot be written).
+    void load(const QString& storeNotice = {});
+
+    // TmrSystime: uptime, clock and weekday.
+    void tickClock();
+
+    // Tray double-click: back in its normal state, with a balloon.
+    void restoreFromTray();
+    // MnuOpen, a second start of the program: show and bring to the front.
+    void showMainWindow();
+    // MnuExit, MnuExitMe.
+    void exitProgram();
+
+    int closeToTray() const { return m_closeToTray; }
+    std::int64_t bootSeconds() const { return m_bootSeconds; }
+    const MainMenus& menus() const { return *m_menus; }
+
+Q_SIGNALS:
+    // The exit sequence has run; the process may end.
+    void exited();
+
+protected:
+    void closeEvent(QCloseEvent* event) override;
+
+private:
+    void connectControls();
+    void centreOnScreen();
+    void launchScreenshot();
+    void balloon(const QString& text);
+
+    Platform m_platform;
+    ModReg& m_reg;
+    Tray& m_tray;
+    std::unique_ptr<Ui::FrmMain> m_ui;
+    std::unique_ptr<MainMenus> m_menus;
+    QTimer* m_tmrSystime = nullptr;
+
+    std::int64_t m_bootSeconds = 0;
+    int m_closeToTray = 0;
+};

@@ -1,0 +1,43 @@
+// The close box and the exit sequence of the main window.
+
+#include "app/FrmMain.h"
+#include "app/Tray.h"
+#include "app/texts.h"
+
+#include <QApplication>
+#include <QCloseEvent>
+#include <QMenu>
+
+void FrmMain::exitProgram()
+{
+    m_closeToTray = 0;
+    close();
+}
+
+void FrmMain::closeEvent(QCloseEvent* event)
+{
+    if (m_closeToTray == 1) {
+        event->ignore();
+        if (m_tray.isAvailable()) {
+            hide();
+            balloon(AppText::Minimised);
+        } else {
+            // Hidden with no tray icon, the program could not be reached
+            // again; leave it on the taskbar instead.
+            showMinimized();
+        }
+        return;
+    }
+
+    event->accept();
+    // Hotkeys are released first when they are in use, then the icon goes
+    // and every other window runs its own close step; none of them can
+    // stop the exit.
+    m_tray.remove();
+    const QWidgetList windows = QApplication::topLevelWidgets();
+    for (QWidget* window : windows) {
+        if (window != this && !qobject_cast<QMenu*>(window))
+            window->close();
+    }
+    Q_EMIT exited();
+}

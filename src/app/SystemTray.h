@@ -1,0 +1,25 @@
+#pragma once
+
+#include "app/Tray.h"
+
+#include <QIcon>
+
+class QSystemTrayIcon;
+
+// The tray icon through QSystemTrayIcon: an XEmbed or StatusNotifier tray on
+// Linux, the notification area on Windows. Balloons reach the freedesktop
+// notification service where the desktop has one.
+class SystemTray final : public Tray {
+    Q_OBJECT
+public:
+    explicit SystemTray(QObject* parent = nullptr);
+    ~SystemTray() override;
+
+    bool isAvailable() const override;
+    void add(const QString& tip, const QIcon& icon, QMenu* menu) override;
+    void balloon(const QString& title, const QString& text, BalloonIcon icon) override;
+    void remove() override;
+
+private:
+    QSystemTrayIcon* m_icon = nullptr;
+};

@@ -1,0 +1,54 @@
+#include "app/FrmMain.h"
+#include "app/SingleInstance.h"
+#include "app/StoreNotice.h"
+#include "app/SystemTray.h"
+#include "platform/linux/DesktopShell.h"
+#include "platform/linux/IconvCodePage.h"
+#include "platform/linux/SystemClock.h"
+#include "platform/linux/UserStore.h"
+#include "settings/ModReg.h"
+
+#include <QApplication>
+#include <QFont>
+#include <QStandardPaths>
+
+int main(int argc, char* argv[])
+{
+    // Window placement, colour-key transparency, idle time and key grabs
+    // need X11; on a Wayland desktop that means XWayland.
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "xcb;wayland");
+
+    QApplication app(argc, argv);
+    QApplication::setApplicationName(QStringLiteral("lantoshut"));
+    QApplication::setApplicationDisplayName(QStringLiteral("岚拓关机助手"));
+    QApplication::setApplicationVersion(QStringLiteral(LANTOSHUT_VERSION));
+    // The program lives in the tray: closing a dialog while the main window
+    // is hidden must not end it.
+    QApplication::setQuitOnLastWindowClosed(false);
+    QFont font = QApplication::font();
+    font.setFamilies({QStringLiteral("Noto Sans CJK SC"), QStringLiteral("WenQuanYi Micro Hei"),
+                      QStringLiteral("Noto Sans"), QStringLiteral("Sans Serif")});
+    font.setPointSize(9);
+    QApplication::setFont(font);
+
+    const QString storePath = defaultStorePath();
+    SingleInstance instance(singleInstanceKey(storePath),
+                            QStandardPaths::writableLocation(QStandardPaths::RuntimeLocation));
+    if (!instance.claim())
+        return 0;
+
+    UserStore store = openUserStore(storePath);
+    IconvCodePage codePage;
+    SystemClock clock;
+    DesktopShell shell;
+    const Platform platform{*store.registry, codePage, clock, shell};
+    ModReg reg(platform.registry, platform.codePage);
+    SystemTray tray;
+
+    FrmMain window(platform, reg, tray);
+    QObject::connect(&instance, &SingleInstance::showRequested, &window, &FrmMain::showMainWindow);
+    QObject::connect(&window, &FrmMain::exited, &app, &QApplication::quit, Qt::QueuedConnection);
+    window.load(storeNoticeText(store));
+    return QApplication::exec();
+}

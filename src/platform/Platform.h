@@ -1,0 +1,15 @@
+#pragma once
+
+class Clock;
+class CodePage;
+class Registry;
+class Shell;
+
+// What the features receive of the operating system. Built once by main()
+// from the real back ends, or by a test from the recording fakes.
+struct Platform {
+    Registry& registry;
+    CodePage& codePage;
+    Clock& clock;
+    Shell& shell;
+};

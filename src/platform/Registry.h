@@ -1,0 +1,65 @@
+#pragma once
+
+#include <QByteArray>
+#include <QString>
+
+#include <cstdint>
+
+// The registry as the settings store sees it: keys under two hives, string
+// values addressed by key path and value name, and Win32 result codes. The
+// Windows back end is advapi32 itself; on Linux a SQLite file plays its part.
+class Registry {
+public:
+    using Handle = std::uintptr_t;
+
+    // The platform's hive handles; their values are what Windows uses.
+    enum Hive : std::uint32_t {
+        CurrentUser = 0x80000001u,
+        LocalMachine = 0x80000002u,
+    };
+
+    // Value types that the store can meet.
+    enum Type : std::uint32_t {
+        None = 0,
+        Sz = 1,
+        ExpandSz = 2,
+        Binary = 3,
+        Dword = 4,
+        MultiSz = 7
+    };
+
+    // Win32 result codes.
+    static constexpr long Success = 0;
+    static constexpr long FileNotFound = 2;
+    static constexpr long AccessDenied = 5;
+    static constexpr long InvalidHandle = 6;
+    static constexpr long InvalidParameter = 87;
+    static constexpr long BadPathname = 161;
+    static constexpr long MoreData = 234;
+    static constexpr long BadDb = 1009;
+    static constexpr long IoFailed = 1016;
+
+    virtual ~Registry() = default;
+
+    // Opens an existing key; 2 when it is missing. Never creates a key.
+    virtual long openKey(Hive hive, const QString& path, Handle* key) = 0;
+    // Opens a key, creating every missing key along the path.
+    virtual long createKey(Hive hive, const QString& path, Handle* key) = 0;
+    // Like RegQueryValueEx: *size is the capacity of data on the way in and
+    // the stored size on the way out. data == nullptr asks for the size only
+    // (result 0); a buffer that is too small gives 234 and the size needed.
+    virtual long queryValue(Handle key, const QString& name, std::uint32_t* type, char* data,
+                            std::uint32_t* size) = 0;
+    // Creates or replaces the value with exactly these bytes and this type.
+    virtual long setValue(Handle key, const QString& name, std::uint32_t type,
+                          const QByteArray& data) = 0;
+    // Removes the value; 2 when it is not there.
+    virtual long deleteValue(Handle key, const QString& name) = 0;
+    virtual long closeKey(Handle key) = 0;
+
+    // Groups writes so that they all land or none does (used by imports).
+    // A back end without transactions applies them one by one.
+    virtual bool beginBatch() { return true; }
+    virtual bool commitBatch() { return true; }
+    virtual void rollbackBatch() {}
+};

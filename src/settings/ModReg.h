@@ -1,0 +1,55 @@
+#pragma once
+
+#include "platform/Registry.h"
+
+#include <QString>
+
+class CodePage;
+
+// The one door to the settings store. Every call opens its key, does its one
+// thing and closes the key again; nothing is cached, so a value saved by a
+// dialog is what the next read anywhere sees. Texts are stored in code page
+// 936 with a declared length of twice their character count, the layout
+// that stored settings of every earlier version have.
+class ModReg {
+public:
+    // Result of an operation called with an empty key path.
+    static constexpr long EmptyKeyPath = -1002;
+
+    ModReg(Registry& registry, const CodePage& codePage);
+
+    // The result of the last registry call made by the last operation.
+    long RegLastError() const { return m_lastError; }
+
+    // Opens the key, creating what is missing along the path. The key is
+    // closed again at once; true when it exists afterwards.
+    bool RegCreateKeyPath(Registry::Hive hive, const QString& keyPath);
+    // Stores text as REG_SZ. A key that does not exist is not created and
+    // the write is dropped; true when the value was stored.
+    bool RegWriteString(Registry::Hive hive, const QString& keyPath, const QString& valueName,
+                        const QString& text);
+    // "" when the key or the value is missing or cannot be read.
+    QString RegReadString(Registry::Hive hive, const QString& keyPath, const QString& valueName);
+    // Creates the key path when missing, then removes the value.
+    void RegDeleteValueName(Registry::Hive hive, const QString& keyPath, const QString& valueName);
+
+    // The section keys and the defaults a first start writes.
+    void InitDefaultSettings();
+    void MarkFirstRunDone();
+    // Any non-empty text means the settings exist.
+    QString GetFirstRunMark();
+    void SetBrowserHomePage(const QString& address);
+
+    // The bytes RegWriteString stores for text.
+    QByteArray encode(const QString& text) const;
+    // The text RegReadString makes of S stored bytes.
+    QString decode(const QByteArray& stored) const;
+
+private:
+    bool startOperation(const QString& keyPath);
+    QString fromReadBuffer(const QByteArray& buffer, qsizetype storedSize) const;
+
+    Registry& m_registry;
+    const CodePage& m_codePage;
+    long m_lastError = 0;
+};

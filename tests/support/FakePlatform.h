@@ -1,0 +1,18 @@
+#pragma once
+
+#include "FakeClock.h"
+#include "MemoryRegistry.h"
+#include "RecordingShell.h"
+#include "platform/Platform.h"
+#include "platform/linux/IconvCodePage.h"
+
+// Every platform interface as a fake, bundled the way main() bundles the
+// real ones. The code page is the real one: it is pure computation.
+struct FakePlatform {
+    MemoryRegistry registry;
+    IconvCodePage codePage;
+    FakeClock clock;
+    RecordingShell shell;
+
+    Platform platform() { return Platform{registry, codePage, clock, shell}; }
+};

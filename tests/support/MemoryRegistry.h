@@ -1,0 +1,46 @@
+#pragma once
+
+#include "platform/Registry.h"
+
+#include <QHash>
+#include <QMap>
+#include <QStringList>
+
+// An in-memory registry with the Win32 rules the store relies on. It records
+// every call by name ("open Software\LantoShut\Main", "query Style", …) and
+// can be told to refuse writes with 5, like a hive the user may not write.
+class MemoryRegistry final : public Registry {
+public:
+    long openKey(Hive hive, const QString& path, Handle* key) override;
+    long createKey(Hive hive, const QString& path, Handle* key) override;
+    long queryValue(Handle key, const QString& name, std::uint32_t* type, char* data,
+                    std::uint32_t* size) override;
+    long setValue(Handle key, const QString& name, std::uint32_t type,
+                  const QByteArray& data) override;
+    long deleteValue(Handle key, const QString& name) override;
+    long closeKey(Handle key) override;
+
+    void setRefuseWrites(bool refuse) { m_refuseWrites = refuse; }
+
+    // Test access, bypassing the call log.
+    bool hasKey(Hive hive, const QString& path) const;
+    QByteArray rawValue(Hive hive, const QString& path, const QString& name) const;
+    bool hasValue(Hive hive, const QString& path, const QString& name) const;
+    void putRaw(Hive hive, const QString& path, const QString& name, const QByteArray& data,
+                std::uint32_t type = Sz);
+
+    QStringList calls;
+    int openHandles() const { return static_cast<int>(m_handles.size()); }
+
+private:
+    struct Value {
+        std::uint32_t type = Sz;
+        QByteArray data;
+    };
+    static QString keyOf(Hive hive, const QString& path);
+
+    QMap<QString, QHash<QString, Value>> m_keys; // folded key → folded name → value
+    QHash<Handle, QString> m_handles;
+    Handle m_next = 1;
+    bool m_refuseWrites = false;
+};
