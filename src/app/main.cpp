@@ -6,6 +6,7 @@
 #include "platform/linux/IconvCodePage.h"
 #include "platform/linux/SystemClock.h"
 #include "platform/linux/UserStore.h"
+#include "platform/linux/XdgAutostart.h"
 #include "settings/ModReg.h"
 
 #include <QApplication>
@@ -42,7 +43,8 @@ int main(int argc, char* argv[])
     IconvCodePage codePage;
     SystemClock clock;
     DesktopShell shell;
-    const Platform platform{*store.registry, codePage, clock, shell};
+    XdgAutostart autostart(QCoreApplication::applicationFilePath());
+    const Platform platform{*store.registry, codePage, clock, shell, autostart};
     ModReg reg(platform.registry, platform.codePage);
     SystemTray tray;
 

@@ -1,5 +1,6 @@
 #pragma once
 
+class Autostart;
 class Clock;
 class CodePage;
 class Registry;
@@ -12,4 +13,5 @@ struct Platform {
     CodePage& codePage;
     Clock& clock;
     Shell& shell;
+    Autostart& autostart;
 };

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "FakeAutostart.h"
 #include "FakeClock.h"
 #include "MemoryRegistry.h"
 #include "RecordingShell.h"
@@ -13,6 +14,7 @@ struct FakePlatform {
     IconvCodePage codePage;
     FakeClock clock;
     RecordingShell shell;
+    FakeAutostart autostart;
 
-    Platform platform() { return Platform{registry, codePage, clock, shell}; }
+    Platform platform() { return Platform{registry, codePage, clock, shell, autostart}; }
 };
