@@ -1,0 +1,39 @@
+#!/usr/bin/env bash
+# Installs the Debian 12 packages that building, running and testing
+# LantoShut need. Idempotent: apt-get runs only when something is missing.
+set -euo pipefail
+
+PACKAGES=(
+    # toolchain
+    build-essential cmake ninja-build pkg-config ccache clang libclang-rt-14-dev
+    # libraries
+    qt6-base-dev qt6-base-dev-tools qt6-qpa-plugins libqt6opengl6-dev
+    qt6-multimedia-dev libsqlite3-dev
+    libx11-dev libx11-xcb-dev libxcb1-dev libxcb-screensaver0-dev libxcb-keysyms1-dev
+    libbenchmark-dev
+    # the test desktop
+    xvfb openbox trayer xdotool x11-utils x11-xkb-utils imagemagick
+    fonts-noto-cjk dbus dbus-x11 python3-dbusmock
+    # tools used by tests and benchmarks
+    sqlite3 strace procps
+)
+
+missing=()
+for p in "${PACKAGES[@]}"; do
+    if ! dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed"; then
+        missing+=("$p")
+    fi
+done
+
+if [ ${#missing[@]} -eq 0 ]; then
+    exit 0
+fi
+
+SUDO=""
+if [ "$(id -u)" -ne 0 ]; then
+    SUDO="sudo"
+fi
+echo "Installing: ${missing[*]}"
+export DEBIAN_FRONTEND=noninteractive
+$SUDO apt-get update -q
+$SUDO apt-get install -y -q --no-install-recommends "${missing[@]}"
