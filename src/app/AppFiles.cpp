@@ -23,4 +23,14 @@ QString asset(const QString& name)
     return {};
 }
 
+QString helperProgram(const QString& name)
+{
+    const QDir dir(programDir());
+    const QString beside = dir.filePath(name);
+    const QString installed = dir.filePath(QStringLiteral("../libexec/lantoshut/") + name);
+    if (!QFileInfo(beside).isFile() && QFileInfo(installed).isFile())
+        return QDir::cleanPath(installed);
+    return beside;
+}
+
 } // namespace AppFiles

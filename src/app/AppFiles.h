@@ -11,4 +11,9 @@ QString programDir();
 // The full path of a data file, or "" when it is nowhere to be found.
 QString asset(const QString& name);
 
+// A helper program of ours: beside the executable (the build tree, a
+// portable copy) or in the installed helper folder. The path beside the
+// executable when it is nowhere.
+QString helperProgram(const QString& name);
+
 } // namespace AppFiles

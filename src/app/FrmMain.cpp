@@ -9,7 +9,7 @@
 #include "ui_FrmMain.h"
 
 #include <QAction>
-#include <QDir>
+#include <QFileInfo>
 #include <QIcon>
 #include <QMenuBar>
 #include <QScreen>
@@ -110,7 +110,7 @@ void FrmMain::launchScreenshot()
 {
     // The screenshot program is ours and optional: when it is missing the
     // start simply fails and nothing else happens.
-    const QString dir = AppFiles::programDir();
-    m_platform.shell.start(QDir(dir).filePath(QStringLiteral("snapshot")), {}, dir,
+    const QString program = AppFiles::helperProgram(QStringLiteral("snapshot"));
+    m_platform.shell.start(program, {}, QFileInfo(program).absolutePath(),
                            Shell::WindowStyle::MinimizedFocus);
 }
