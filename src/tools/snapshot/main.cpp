@@ -35,6 +35,7 @@ int main(int argc, char* argv[])
         const QString suggested = QDir(folder).filePath(
             QStringLiteral("截图_%1.png")
                 .arg(QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMdd_HHmmss"))));
+        window.releaseKeyboard();
         window.hide();
         const QString path = QFileDialog::getSaveFileName(
             nullptr, QStringLiteral("保存截图"), suggested, QStringLiteral("PNG 图片 (*.png)"));
@@ -46,5 +47,8 @@ int main(int argc, char* argv[])
     window.setGeometry(screen->geometry());
     window.showFullScreen();
     window.activateWindow();
+    // Keys must reach the picture even if the window manager gives the
+    // focus elsewhere; released again when the window goes.
+    window.grabKeyboard();
     return QApplication::exec();
 }
