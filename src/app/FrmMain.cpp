@@ -42,6 +42,7 @@ FrmMain::FrmMain(const Platform& platform, ModReg& reg, Tray& tray, QWidget* par
     m_tmrSystime->start();
 
     connectControls();
+    setUpLunar();
     connect(&m_tray, &Tray::doubleClicked, this, &FrmMain::restoreFromTray);
 }
 
