@@ -16,39 +16,40 @@
 
 #include <QCoreApplication>
 
+#include <cstdint>
+
 namespace {
 
-// GetLunarDate mode 0 on every day of the table, 1900-01-31 to 2101-01-28.
-void GetLunarDateWholeRange(benchmark::State& state)
+// Runs `convert` on every day of the table, 1900-01-31 to 2101-01-28; one
+// item is one day.
+template <class Convert> void everyDay(benchmark::State& state, Convert convert)
 {
     const QDate first = NongLi::FirstDay();
     const QDate last = NongLi::LastDay();
     std::int64_t days = 0;
     for (auto _ : state) {
         for (QDate d = first; d <= last; d = d.addDays(1)) {
-            benchmark::DoNotOptimize(NongLi::GetLunarDate(d, 0));
+            convert(d);
             ++days;
         }
     }
     state.SetItemsProcessed(days);
 }
+
+void GetLunarDateWholeRange(benchmark::State& state)
+{
+    everyDay(state, [](const QDate& d) { benchmark::DoNotOptimize(NongLi::GetLunarDate(d, 0)); });
+}
 BENCHMARK(GetLunarDateWholeRange)->Unit(benchmark::kMillisecond);
 
-// What lantoshut-lunar computes for one line, over the whole table.
+// What lantoshut-lunar computes for one line.
 void ToolLineWholeRange(benchmark::State& state)
 {
-    const QDate first = NongLi::FirstDay();
-    const QDate last = NongLi::LastDay();
-    std::int64_t days = 0;
-    for (auto _ : state) {
-        for (QDate d = first; d <= last; d = d.addDays(1)) {
-            benchmark::DoNotOptimize(NongLi::GetLunarDate(d, 0));
-            benchmark::DoNotOptimize(NongLi::GetLunarDate(d, 3));
-            benchmark::DoNotOptimize(NongLi::GetSolarFestival(d));
-            ++days;
-        }
-    }
-    state.SetItemsProcessed(days);
+    everyDay(state, [](const QDate& d) {
+        benchmark::DoNotOptimize(NongLi::GetLunarDate(d, 0));
+        benchmark::DoNotOptimize(NongLi::GetLunarDate(d, 3));
+        benchmark::DoNotOptimize(NongLi::GetSolarFestival(d));
+    });
 }
 BENCHMARK(ToolLineWholeRange)->Unit(benchmark::kMillisecond);
 

@@ -35,6 +35,17 @@ QList<FrmNong*> openDialogs()
     return found;
 }
 
+// The main window over the fake platform, its clock at 2010-02-14.
+struct MainWindow {
+    FakePlatform fake;
+    ModReg reg{fake.registry, fake.codePage};
+    RecordingTray tray;
+    FrmMain window{fake.platform(), reg, tray};
+
+    MainWindow() { setToday(QDate(2010, 2, 14)); }
+    void setToday(const QDate& today) { fake.clock.setNow(QDateTime(today, QTime(23, 59, 59))); }
+};
+
 } // namespace
 
 class TestFrmNong : public QObject {
@@ -177,17 +188,14 @@ void TestFrmNong::mainWindowLabels()
     QFETCH(QString, lunar);
     QFETCH(QString, festivals);
 
-    FakePlatform fake;
-    ModReg reg(fake.registry, fake.codePage);
-    RecordingTray tray;
-    FrmMain window(fake.platform(), reg, tray);
-    auto* dateLabel = child<QLabel>(&window, "label2_3");
-    auto* festivalLabel = child<QLabel>(&window, "label2_2");
+    MainWindow main;
+    auto* dateLabel = child<QLabel>(&main.window, "label2_3");
+    auto* festivalLabel = child<QLabel>(&main.window, "label2_2");
     QCOMPARE(dateLabel->text(), QStringLiteral("农历日期"));
     QCOMPARE(festivalLabel->text(), QStringLiteral(" 节日"));
 
-    fake.clock.setNow(QDateTime(today, QTime(23, 59, 59)));
-    window.tickJieri();
+    main.setToday(today);
+    main.window.tickJieri();
     QCOMPARE(dateLabel->text(), lunar);
     QCOMPARE(festivalLabel->text(), festivals);
     QCOMPARE(festivalLabel->toolTip(), festivals);
@@ -195,27 +203,21 @@ void TestFrmNong::mainWindowLabels()
 
 void TestFrmNong::jieriTimerRuns()
 {
-    FakePlatform fake;
-    fake.clock.setNow(QDateTime(QDate(2010, 2, 14), QTime(12, 0)));
-    ModReg reg(fake.registry, fake.codePage);
-    RecordingTray tray;
-    FrmMain window(fake.platform(), reg, tray);
-    auto* timer = child<QTimer>(&window, "TmrJieri");
+    MainWindow main;
+    auto* timer = child<QTimer>(&main.window, "TmrJieri");
     QVERIFY(timer->isActive());
     QCOMPARE(timer->interval(), 1000);
     // The labels follow a change of the date on the next tick.
-    QTRY_COMPARE(child<QLabel>(&window, "label2_3")->text(), QStringLiteral("庚寅年(虎)正月初一"));
-    fake.clock.setNow(QDateTime(QDate(2010, 2, 15), QTime(0, 0)));
-    QTRY_COMPARE(child<QLabel>(&window, "label2_3")->text(), QStringLiteral("庚寅年(虎)正月初二"));
+    auto* dateLabel = child<QLabel>(&main.window, "label2_3");
+    QTRY_COMPARE(dateLabel->text(), QStringLiteral("庚寅年(虎)正月初一"));
+    main.setToday(QDate(2010, 2, 15));
+    QTRY_COMPARE(dateLabel->text(), QStringLiteral("庚寅年(虎)正月初二"));
 }
 
 void TestFrmNong::openedOnceFromButtonAndTray()
 {
-    FakePlatform fake;
-    fake.clock.setNow(QDateTime(QDate(2010, 2, 14), QTime(12, 0)));
-    ModReg reg(fake.registry, fake.codePage);
-    RecordingTray tray;
-    FrmMain window(fake.platform(), reg, tray);
+    MainWindow main;
+    FrmMain& window = main.window;
 
     QTest::mouseClick(child<QPushButton>(&window, "CmdNongLi"), Qt::LeftButton);
     QCOMPARE(openDialogs().size(), 1);
