@@ -38,6 +38,9 @@ Answer show(QWidget* parent, const Request& request)
     case Icon::Question:
         box.setIcon(QMessageBox::Question);
         break;
+    case Icon::None:
+        box.setIcon(QMessageBox::NoIcon);
+        break;
     }
     if (request.buttons == Buttons::YesNo) {
         box.setStandardButtons(QMessageBox::Yes | QMessageBox::No);

@@ -10,7 +10,7 @@ class QWidget;
 // it and read what was asked.
 namespace Dialogs {
 
-enum class Icon { Information, Warning, Question };
+enum class Icon { Information, Warning, Question, None };
 enum class Buttons { Ok, YesNo };
 enum class Answer { Ok, Yes, No };
 

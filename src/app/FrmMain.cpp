@@ -26,9 +26,9 @@ FrmMain::FrmMain(const Platform& platform, ModReg& reg, Tray& tray, QWidget* par
     setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
                    Qt::WindowSystemMenuHint | Qt::WindowMinimizeButtonHint |
                    Qt::WindowCloseButtonHint);
-    // The panel is laid out for a central area of 420 × 222; the menu bar's
-    // height depends on the font.
-    setFixedSize(420, menuBar()->sizeHint().height() + 222);
+    // The panel is laid out for a central area of 420 × 240; the menu bar's
+    // height depends on the font. The festival label needs two lines.
+    setFixedSize(420, menuBar()->sizeHint().height() + 240);
     QIcon icon;
     for (int px : {16, 32, 48, 64, 128, 256})
         icon.addFile(QStringLiteral(":/icons/lantoshut-%1.png").arg(px));
@@ -42,6 +42,7 @@ FrmMain::FrmMain(const Platform& platform, ModReg& reg, Tray& tray, QWidget* par
     m_tmrSystime->start();
 
     connectControls();
+    setUpLunar();
     connect(&m_tray, &Tray::doubleClicked, this, &FrmMain::restoreFromTray);
 }
 

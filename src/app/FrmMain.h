@@ -4,10 +4,12 @@
 #include "platform/Platform.h"
 
 #include <QMainWindow>
+#include <QPointer>
 
 #include <cstdint>
 #include <memory>
 
+class FrmNong;
 class ModReg;
 class QTimer;
 class Tray;
@@ -32,6 +34,11 @@ public:
     // TmrSystime: uptime, clock and weekday.
     void tickClock();
 
+    // TmrJieri: today's lunar date and festival line.
+    void tickJieri();
+    // CmdNongLi, MMnuNong and hotkey 2: the lunar lookup dialog.
+    void showNongLi();
+
     // Tray double-click: back in its normal state, with a balloon.
     void restoreFromTray();
     // MnuOpen, a second start of the program: show and bring to the front.
@@ -55,6 +62,7 @@ private:
     void centreOnScreen();
     void launchScreenshot();
     void balloon(const QString& text);
+    void setUpLunar();
 
     Platform m_platform;
     ModReg& m_reg;
@@ -62,6 +70,8 @@ private:
     std::unique_ptr<Ui::FrmMain> m_ui;
     std::unique_ptr<MainMenus> m_menus;
     QTimer* m_tmrSystime = nullptr;
+    QTimer* m_tmrJieri = nullptr;
+    QPointer<FrmNong> m_frmNong;
 
     std::int64_t m_bootSeconds = 0;
     int m_closeToTray = 0;

@@ -1,0 +1,43 @@
+// The lunar calendar on the main window: the festival labels and the lookup
+// dialog.
+
+#include "app/FrmMain.h"
+#include "app/WindowOpener.h"
+#include "lunar/FrmNong.h"
+#include "lunar/NongLi.h"
+#include "platform/Clock.h"
+#include "ui_FrmMain.h"
+
+#include <QAction>
+#include <QPushButton>
+#include <QTimer>
+
+void FrmMain::setUpLunar()
+{
+    m_tmrJieri = new QTimer(this);
+    m_tmrJieri->setObjectName(QStringLiteral("TmrJieri"));
+    m_tmrJieri->setTimerType(Qt::PreciseTimer);
+    m_tmrJieri->setInterval(1000);
+    connect(m_tmrJieri, &QTimer::timeout, this, &FrmMain::tickJieri);
+    m_tmrJieri->start();
+
+    connect(m_ui->CmdNongLi, &QPushButton::clicked, this, &FrmMain::showNongLi);
+    connect(m_menus->item(QStringLiteral("MMnuNong")), &QAction::triggered, this,
+            &FrmMain::showNongLi);
+}
+
+void FrmMain::tickJieri()
+{
+    // Recomputed on every tick, so the labels follow a change of the system
+    // date within a second.
+    const QDate today = m_platform.clock.now().date();
+    const QString festivals = NongLi::FestivalLine(today);
+    m_ui->label2_2->setText(festivals);
+    m_ui->label2_3->setText(NongLi::GetLunarDate(today, 0));
+    m_ui->label2_2->setToolTip(festivals);
+}
+
+void FrmMain::showNongLi()
+{
+    openWindow(m_frmNong, m_platform.clock);
+}
