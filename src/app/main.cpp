@@ -22,7 +22,6 @@ int main(int argc, char* argv[])
 
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("lantoshut"));
-    QApplication::setApplicationDisplayName(QStringLiteral("岚拓关机助手"));
     QApplication::setApplicationVersion(QStringLiteral(LANTOSHUT_VERSION));
     // The program lives in the tray: closing a dialog while the main window
     // is hidden must not end it.
