@@ -193,7 +193,12 @@ private:
             return Done;
         if (reg.RegLastError() == Registry::FileNotFound)
             return missing(QStringLiteral("no key ") + keyText(m_hive, m_key));
-        return fail(QStringLiteral("cannot store the value: ") + describeCode(reg.RegLastError()));
+        // ModReg keeps the result of closing the key, not of the refused
+        // write itself.
+        long code = reg.RegLastError();
+        if (code == Registry::Success)
+            code = m_registry->isReadOnly() ? Registry::AccessDenied : Registry::IoFailed;
+        return fail(QStringLiteral("cannot store the value: ") + describeCode(code));
     }
 
     int create()
