@@ -49,8 +49,13 @@ const char kUsage[] =
     "\n"
     "Exit status: 0 success, 2 key or value not found, 1 any other error.\n";
 
-void say(const QString& message)
+// One line on stderr, whatever the user's arguments held.
+void say(QString message)
 {
+    for (QChar& c : message) {
+        if (c == QLatin1Char('\n') || c == QLatin1Char('\r'))
+            c = QLatin1Char(' ');
+    }
     const QByteArray line = QByteArrayLiteral("lantoshut-reg: ") + message.toUtf8() + '\n';
     std::fwrite(line.constData(), 1, static_cast<size_t>(line.size()), stderr);
 }
@@ -84,7 +89,7 @@ QString describeCode(long code)
     case ModReg::EmptyKeyPath:
         return QStringLiteral("the key path is empty");
     default:
-        return QStringLiteral("the settings store refused the change (code %1)").arg(code);
+        return QStringLiteral("the settings store answered with code %1").arg(code);
     }
 }
 
@@ -162,10 +167,8 @@ private:
 
         if (bytes) {
             QByteArray line = RegFile::typeName(type).toUtf8();
-            for (const char b : data)
-                line +=
-                    ' ' +
-                    QByteArray::number(static_cast<uchar>(b), 16).rightJustified(2, '0').toUpper();
+            if (!data.isEmpty())
+                line += ' ' + data.toHex(' ').toUpper();
             return writeOut(line + '\n') ? Done : fail(QStringLiteral("cannot write the output"));
         }
         IconvCodePage codePage;
@@ -378,7 +381,7 @@ private:
     {
         const QString path = defaultStorePath();
         const QFileInfo info(path);
-        if (!mayCreate && !info.exists() && !info.isSymLink())
+        if (!mayCreate && !info.exists())
             return Done;
         SqliteRegistry::OpenResult result{};
         QString reason;

@@ -115,7 +115,10 @@ DecodedLines decode(const QByteArray& file)
     const QList<QByteArray> raw = body.split('\n');
     out.lines.reserve(raw.size());
     for (qsizetype i = 0; i < raw.size(); ++i) {
-        QStringDecoder utf8(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
+        // ConvertInitialBom: a mark at the start of a later line is text
+        // like any other, as it is in a UTF-16 file, not something to drop.
+        QStringDecoder utf8(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless |
+                                                      QStringDecoder::Flag::ConvertInitialBom);
         QString line = utf8.decode(raw[i]);
         if (utf8.hasError()) {
             out.lines.clear();

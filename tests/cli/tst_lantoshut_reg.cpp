@@ -205,6 +205,8 @@ void TestLantoshutReg::exitCodes_data()
     QTest::newRow("set into missing key") << args({"set", "HKLM", "Software\\Nope", "a", "1"}) << 2;
     QTest::newRow("delete missing value") << args({"delete", "HKLM", main, "Nope"}) << 2;
     QTest::newRow("delete in missing key") << args({"delete", "HKLM", "Software\\Nope", "a"}) << 2;
+    QTest::newRow("key name with a line break")
+        << args({"query", "HKLM", "Software\nNope", "a"}) << 2;
     QTest::newRow("export missing key") << args({"export", "HKLM\\Software\\Nope"}) << 2;
     QTest::newRow("no command") << QStringList() << 1;
     QTest::newRow("unknown command") << args({"frob"}) << 1;

@@ -277,6 +277,8 @@ void TestRegFile::badFileNamesItsLine_data()
                                << QStringLiteral("bad dword");
     QTest::newRow("unknown data") << key + QStringLiteral("\"a\"=str(2):\"x\"\n") << 4
                                   << QStringLiteral("unknown value data");
+    QTest::newRow("byte order mark inside the file")
+        << QStringLiteral("\uFEFF\n") << 2 << QStringLiteral("unexpected text");
     QTest::newRow("stray text") << key + QStringLiteral("IsPromt=1\n") << 4
                                 << QStringLiteral("unexpected text");
 }
