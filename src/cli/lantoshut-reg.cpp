@@ -131,18 +131,11 @@ private:
     int query()
     {
         const bool bytes = m_args.removeAll(QStringLiteral("--bytes")) > 0;
-        if (m_args.size() != 3)
-            return fail(QStringLiteral("query takes HIVE KEY NAME [--bytes]"));
-        if (const int rc = readHiveAndKey(); rc != Done)
+        if (const int rc = hiveAndKey(3, "query takes HIVE KEY NAME [--bytes]"); rc != Done)
             return rc;
         const QString& name = m_args[2];
-        if (const int rc = openStore(false); rc != Done)
-            return rc;
-        if (!m_registry)
-            return missing(QStringLiteral("no key ") + keyText(m_hive, m_key));
-
         Registry::Handle key = 0;
-        if (const int rc = openKey(&key); rc != Done)
+        if (const int rc = openExistingKey(&key); rc != Done)
             return rc;
         std::uint32_t type = 0;
         QByteArray data;
@@ -180,16 +173,12 @@ private:
 
     int set()
     {
-        if (m_args.size() != 4)
-            return fail(QStringLiteral("set takes HIVE KEY NAME TEXT"));
-        if (const int rc = readHiveAndKey(); rc != Done)
-            return rc;
-        if (const int rc = openStore(false); rc != Done)
+        if (const int rc = hiveAndKey(4, "set takes HIVE KEY NAME TEXT"); rc != Done)
             return rc;
         // Like the app, a write never brings a key into being, not even the
         // store file that would hold it.
-        if (!m_registry)
-            return missing(QStringLiteral("no key ") + keyText(m_hive, m_key));
+        if (const int rc = openExistingStore(); rc != Done)
+            return rc;
         IconvCodePage codePage;
         ModReg reg(*m_registry, codePage);
         if (reg.RegWriteString(m_hive, m_key, m_args[2], m_args[3]))
@@ -206,9 +195,7 @@ private:
 
     int create()
     {
-        if (m_args.size() != 2)
-            return fail(QStringLiteral("create takes HIVE KEY"));
-        if (const int rc = readHiveAndKey(); rc != Done)
+        if (const int rc = hiveAndKey(2, "create takes HIVE KEY"); rc != Done)
             return rc;
         if (const int rc = openStore(true); rc != Done)
             return rc;
@@ -223,17 +210,11 @@ private:
     // changes nothing when the key is not there.
     int remove()
     {
-        if (m_args.size() != 3)
-            return fail(QStringLiteral("delete takes HIVE KEY NAME"));
-        if (const int rc = readHiveAndKey(); rc != Done)
+        if (const int rc = hiveAndKey(3, "delete takes HIVE KEY NAME"); rc != Done)
             return rc;
         const QString& name = m_args[2];
-        if (const int rc = openStore(false); rc != Done)
-            return rc;
-        if (!m_registry)
-            return missing(QStringLiteral("no key ") + keyText(m_hive, m_key));
         Registry::Handle key = 0;
-        if (const int rc = openKey(&key); rc != Done)
+        if (const int rc = openExistingKey(&key); rc != Done)
             return rc;
         const long rc = m_registry->deleteValue(key, name);
         m_registry->closeKey(key);
@@ -365,8 +346,11 @@ private:
         return keys;
     }
 
-    int readHiveAndKey()
+    // Checks the argument count and reads HIVE and KEY, the first two.
+    int hiveAndKey(qsizetype count, const char* usage)
     {
+        if (m_args.size() != count)
+            return fail(QString::fromLatin1(usage));
         if (!RegFile::hiveFromName(m_args[0], &m_hive))
             return fail(QStringLiteral("unknown hive \"%1\"; use HKLM or HKCU").arg(m_args[0]));
         m_key = m_args[1];
@@ -394,6 +378,24 @@ private:
         return fail(QStringLiteral("cannot read the settings store %1: %2 (start lantoshut to "
                                    "move it aside and begin a fresh store)")
                         .arg(path, reason));
+    }
+
+    // The store as it is, for commands that never create anything: no
+    // store file means no key.
+    int openExistingStore()
+    {
+        if (const int rc = openStore(false); rc != Done)
+            return rc;
+        if (!m_registry)
+            return missing(QStringLiteral("no key ") + keyText(m_hive, m_key));
+        return Done;
+    }
+
+    int openExistingKey(Registry::Handle* key)
+    {
+        if (const int rc = openExistingStore(); rc != Done)
+            return rc;
+        return openKey(key);
     }
 
     int openKey(Registry::Handle* key)
