@@ -86,8 +86,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     static const IconvCodePage codePage;
     if (size == 0)
         return 0;
-    const QByteArray rest = QByteArray(reinterpret_cast<const char*>(data) + 1,
-                                       static_cast<qsizetype>(size - 1));
+    const QByteArray rest =
+        QByteArray(reinterpret_cast<const char*>(data) + 1, static_cast<qsizetype>(size - 1));
 
     if ((data[0] & 1) == 0) {
         OneValue registry(rest);
