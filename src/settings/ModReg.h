@@ -41,7 +41,8 @@ public:
     void SetBrowserHomePage(const QString& address);
 
     // The bytes RegWriteString stores for text.
-    QByteArray encode(const QString& text) const;
+    QByteArray encode(const QString& text) const { return encode(m_codePage, text); }
+    static QByteArray encode(const CodePage& codePage, const QString& text);
     // The text RegReadString makes of S stored bytes.
     QString decode(const QByteArray& stored) const;
 

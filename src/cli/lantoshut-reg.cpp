@@ -1,0 +1,425 @@
+// lantoshut-reg: reads and changes the settings store from a shell, and moves
+// settings in and out as .reg files. It shares the store file with a running
+// lantoshut (the busy timeout lets both wait their turn) and never repairs a
+// damaged store: only the app moves a bad file aside.
+
+#include "platform/linux/IconvCodePage.h"
+#include "platform/linux/SqliteRegistry.h"
+#include "platform/linux/UserStore.h"
+#include "settings/ModReg.h"
+#include "settings/RegFile.h"
+
+#include <QFile>
+#include <QFileInfo>
+#include <QStringList>
+
+#include <algorithm>
+#include <cstdio>
+#include <memory>
+
+namespace {
+
+enum Exit { Done = 0, BadInput = 1, Missing = 2 };
+
+// A settings file is a few kilobytes; this only keeps a wrong file name
+// (a disk image, /dev/zero) from eating the memory.
+constexpr qint64 kMaxRegFileBytes = 64 * 1024 * 1024;
+
+const char kUsage[] =
+    "Usage: lantoshut-reg COMMAND [ARGUMENTS]\n"
+    "\n"
+    "Reads and changes the LantoShut settings store\n"
+    "($XDG_CONFIG_HOME/lantoshut/registry.sqlite3).\n"
+    "\n"
+    "Commands:\n"
+    "  query HIVE KEY NAME [--bytes]  print a value as LantoShut reads it; with\n"
+    "                                 --bytes its type and stored bytes in hex\n"
+    "  set HIVE KEY NAME TEXT         store TEXT as LantoShut stores it; the key\n"
+    "                                 must exist\n"
+    "  create HIVE KEY                create a key and any missing parents\n"
+    "  delete HIVE KEY NAME           remove a value\n"
+    "  export [KEY] > FILE.reg        write KEY with its subkeys (everything when\n"
+    "                                 KEY is left out) as a .reg file\n"
+    "  import FILE.reg                apply a .reg file (UTF-16LE or UTF-8); a file\n"
+    "                                 with any error changes nothing\n"
+    "\n"
+    "HIVE is HKLM or HKCU (or HKEY_LOCAL_MACHINE, HKEY_CURRENT_USER). KEY is a\n"
+    "path below the hive such as Software\\LantoShut\\Main; for export it starts\n"
+    "with the hive: HKLM\\Software\\LantoShut. An empty NAME is the unnamed value.\n"
+    "\n"
+    "Exit status: 0 success, 2 key or value not found, 1 any other error.\n";
+
+// One line on stderr, whatever the user's arguments held.
+void say(QString message)
+{
+    for (QChar& c : message) {
+        if (c == QLatin1Char('\n') || c == QLatin1Char('\r'))
+            c = QLatin1Char(' ');
+    }
+    const QByteArray line = QByteArrayLiteral("lantoshut-reg: ") + message.toUtf8() + '\n';
+    std::fwrite(line.constData(), 1, static_cast<size_t>(line.size()), stderr);
+}
+
+int fail(const QString& message)
+{
+    say(message);
+    return BadInput;
+}
+
+int missing(const QString& message)
+{
+    say(message);
+    return Missing;
+}
+
+bool writeOut(const QByteArray& bytes)
+{
+    return std::fwrite(bytes.constData(), 1, static_cast<size_t>(bytes.size()), stdout) ==
+               static_cast<size_t>(bytes.size()) &&
+           std::fflush(stdout) == 0;
+}
+
+QString describeCode(long code)
+{
+    switch (code) {
+    case Registry::AccessDenied:
+        return QStringLiteral("the settings store is read-only (code 5)");
+    case Registry::BadPathname:
+        return QStringLiteral("the key path has no key names (code 161)");
+    case ModReg::EmptyKeyPath:
+        return QStringLiteral("the key path is empty");
+    default:
+        return QStringLiteral("the settings store answered with code %1").arg(code);
+    }
+}
+
+QString keyText(Registry::Hive hive, const QString& path)
+{
+    return RegFile::hiveName(hive) + QLatin1Char('\\') + path;
+}
+
+class Tool {
+public:
+    explicit Tool(QStringList args) : m_args(std::move(args)) {}
+
+    int run()
+    {
+        if (m_args.isEmpty())
+            return fail(QStringLiteral("no command given; see lantoshut-reg --help"));
+        const QString command = m_args.takeFirst();
+        if (command == u"--help" || command == u"-h" || command == u"help") {
+            writeOut(QByteArray(kUsage));
+            return Done;
+        }
+        if (command == u"query")
+            return query();
+        if (command == u"set")
+            return set();
+        if (command == u"create")
+            return create();
+        if (command == u"delete")
+            return remove();
+        if (command == u"export")
+            return exportKeys();
+        if (command == u"import")
+            return importFile();
+        return fail(
+            QStringLiteral("unknown command \"%1\"; see lantoshut-reg --help").arg(command));
+    }
+
+private:
+    int query()
+    {
+        const bool bytes = m_args.removeAll(QStringLiteral("--bytes")) > 0;
+        if (const int rc = hiveAndKey(3, "query takes HIVE KEY NAME [--bytes]"); rc != Done)
+            return rc;
+        const QString& name = m_args[2];
+        Registry::Handle key = 0;
+        if (const int rc = openExistingKey(&key); rc != Done)
+            return rc;
+        std::uint32_t type = 0;
+        QByteArray data;
+        long rc = Registry::MoreData;
+        // The app may rewrite the value between our two reads; a grown value
+        // just means reading again.
+        for (int attempt = 0; attempt < 5 && rc == Registry::MoreData; ++attempt) {
+            std::uint32_t size = 0;
+            rc = m_registry->queryValue(key, name, &type, nullptr, &size);
+            if (rc != Registry::Success)
+                break;
+            data.resize(static_cast<qsizetype>(size));
+            rc = m_registry->queryValue(key, name, &type, data.data(), &size);
+            data.resize(static_cast<qsizetype>(size));
+        }
+        m_registry->closeKey(key);
+        if (rc == Registry::FileNotFound)
+            return missing(
+                QStringLiteral("no value \"%1\" in %2").arg(name, keyText(m_hive, m_key)));
+        if (rc != Registry::Success)
+            return fail(QStringLiteral("cannot read the value: ") + describeCode(rc));
+
+        if (bytes) {
+            QByteArray line = RegFile::typeName(type).toUtf8();
+            if (!data.isEmpty())
+                line += ' ' + data.toHex(' ').toUpper();
+            return writeOut(line + '\n') ? Done : fail(QStringLiteral("cannot write the output"));
+        }
+        IconvCodePage codePage;
+        ModReg reg(*m_registry, codePage);
+        const QString text = reg.RegReadString(m_hive, m_key, name);
+        return writeOut(text.toUtf8() + '\n') ? Done
+                                              : fail(QStringLiteral("cannot write the output"));
+    }
+
+    int set()
+    {
+        if (const int rc = hiveAndKey(4, "set takes HIVE KEY NAME TEXT"); rc != Done)
+            return rc;
+        // Like the app, a write never brings a key into being, not even the
+        // store file that would hold it.
+        if (const int rc = openExistingStore(); rc != Done)
+            return rc;
+        IconvCodePage codePage;
+        ModReg reg(*m_registry, codePage);
+        if (reg.RegWriteString(m_hive, m_key, m_args[2], m_args[3]))
+            return Done;
+        if (reg.RegLastError() == Registry::FileNotFound)
+            return missing(QStringLiteral("no key ") + keyText(m_hive, m_key));
+        // ModReg keeps the result of closing the key, not of the refused
+        // write itself.
+        long code = reg.RegLastError();
+        if (code == Registry::Success)
+            code = m_registry->isReadOnly() ? Registry::AccessDenied : Registry::IoFailed;
+        return fail(QStringLiteral("cannot store the value: ") + describeCode(code));
+    }
+
+    int create()
+    {
+        if (const int rc = hiveAndKey(2, "create takes HIVE KEY"); rc != Done)
+            return rc;
+        if (const int rc = openStore(true); rc != Done)
+            return rc;
+        IconvCodePage codePage;
+        ModReg reg(*m_registry, codePage);
+        if (reg.RegCreateKeyPath(m_hive, m_key))
+            return Done;
+        return fail(QStringLiteral("cannot create the key: ") + describeCode(reg.RegLastError()));
+    }
+
+    // Unlike the app's delete, which creates the key path first, this one
+    // changes nothing when the key is not there.
+    int remove()
+    {
+        if (const int rc = hiveAndKey(3, "delete takes HIVE KEY NAME"); rc != Done)
+            return rc;
+        const QString& name = m_args[2];
+        Registry::Handle key = 0;
+        if (const int rc = openExistingKey(&key); rc != Done)
+            return rc;
+        const long rc = m_registry->deleteValue(key, name);
+        m_registry->closeKey(key);
+        if (rc == Registry::Success)
+            return Done;
+        if (rc == Registry::FileNotFound)
+            return missing(
+                QStringLiteral("no value \"%1\" in %2").arg(name, keyText(m_hive, m_key)));
+        return fail(QStringLiteral("cannot delete the value: ") + describeCode(rc));
+    }
+
+    int exportKeys()
+    {
+        if (m_args.size() > 1)
+            return fail(QStringLiteral("export takes at most one KEY"));
+        bool allHives = m_args.isEmpty();
+        QStringList root;
+        if (!allHives) {
+            if (!RegFile::splitKeyName(m_args[0], &m_hive, &m_key))
+                return fail(QStringLiteral("unknown hive in \"%1\"; start the key with HKLM\\ or "
+                                           "HKCU\\")
+                                .arg(m_args[0]));
+            root = folded(m_key);
+        }
+        if (const int rc = openStore(false); rc != Done)
+            return rc;
+
+        QList<RegFile::Key> keys;
+        if (m_registry) {
+            if (!root.isEmpty()) {
+                Registry::Handle key = 0;
+                if (const int rc = openKey(&key); rc != Done)
+                    return rc;
+                m_registry->closeKey(key);
+            }
+            keys = collect(allHives, root);
+        } else if (!root.isEmpty()) {
+            return missing(QStringLiteral("no key ") + keyText(m_hive, m_key));
+        }
+
+        QString error;
+        const QByteArray file = RegFile::write(keys, &error);
+        if (file.isEmpty())
+            return fail(QStringLiteral("cannot export: ") + error);
+        return writeOut(file) ? Done : fail(QStringLiteral("cannot write the output"));
+    }
+
+    int importFile()
+    {
+        if (m_args.size() != 1)
+            return fail(QStringLiteral("import takes FILE.reg"));
+        const QString& fileName = m_args[0];
+        QFile file(fileName);
+        if (QFileInfo(fileName).isDir() || !file.open(QIODevice::ReadOnly))
+            return fail(QStringLiteral("cannot read %1: %2")
+                            .arg(fileName, QFileInfo(fileName).isDir()
+                                               ? QStringLiteral("it is a folder")
+                                               : file.errorString()));
+        const QByteArray bytes = file.read(kMaxRegFileBytes + 1);
+        if (bytes.size() > kMaxRegFileBytes)
+            return fail(QStringLiteral("%1 is too large for a settings file").arg(fileName));
+
+        // The whole file is checked before the store is even opened, so a bad
+        // file cannot leave half its values behind.
+        const RegFile::ParseResult parsed = RegFile::parse(bytes, IconvCodePage());
+        if (!parsed.ok())
+            return fail(QStringLiteral("%1 line %2: %3")
+                            .arg(fileName)
+                            .arg(parsed.errorLine)
+                            .arg(parsed.error));
+
+        if (const int rc = openStore(true); rc != Done)
+            return rc;
+        if (m_registry->isReadOnly())
+            return fail(QStringLiteral("nothing imported: ") +
+                        describeCode(Registry::AccessDenied));
+        int line = 0;
+        const long rc = RegFile::apply(*m_registry, parsed.operations, &line);
+        if (rc == Registry::Success)
+            return Done;
+        if (line > 0)
+            return fail(QStringLiteral("nothing imported: %1 line %2: %3")
+                            .arg(fileName)
+                            .arg(line)
+                            .arg(describeCode(rc)));
+        return fail(QStringLiteral("nothing imported: ") + describeCode(rc));
+    }
+
+    static QStringList folded(const QString& path)
+    {
+        return path.toCaseFolded().split(QLatin1Char('\\'), Qt::SkipEmptyParts);
+    }
+
+    // The keys to export, parents before children and siblings in name
+    // order, the way the registry editor lists them.
+    QList<RegFile::Key> collect(bool allHives, const QStringList& root)
+    {
+        struct Found {
+            SqliteRegistry::KeyInfo info;
+            QStringList sortKey;
+        };
+        QList<Found> found;
+        for (const SqliteRegistry::KeyInfo& info : m_registry->keys()) {
+            if (!allHives && info.hive != m_hive)
+                continue;
+            const QStringList segments = folded(info.path);
+            if (segments.size() < root.size() ||
+                !std::equal(root.begin(), root.end(), segments.begin()))
+                continue;
+            found.append({info, segments});
+        }
+        std::sort(found.begin(), found.end(), [](const Found& a, const Found& b) {
+            if (a.info.hive != b.info.hive)
+                return a.info.hive == Registry::LocalMachine;
+            return a.sortKey < b.sortKey;
+        });
+
+        QList<RegFile::Key> keys;
+        for (const Found& f : found) {
+            RegFile::Key key{f.info.hive, f.info.path, {}};
+            Registry::Handle handle = 0;
+            if (m_registry->openKey(f.info.hive, f.info.path, &handle) == Registry::Success) {
+                for (const SqliteRegistry::ValueInfo& v : m_registry->values(handle))
+                    key.values.append({v.name, v.type, v.data});
+                m_registry->closeKey(handle);
+            }
+            keys.append(key);
+        }
+        return keys;
+    }
+
+    // Checks the argument count and reads HIVE and KEY, the first two.
+    int hiveAndKey(qsizetype count, const char* usage)
+    {
+        if (m_args.size() != count)
+            return fail(QString::fromLatin1(usage));
+        if (!RegFile::hiveFromName(m_args[0], &m_hive))
+            return fail(QStringLiteral("unknown hive \"%1\"; use HKLM or HKCU").arg(m_args[0]));
+        m_key = m_args[1];
+        if (m_key.isEmpty())
+            return fail(describeCode(ModReg::EmptyKeyPath));
+        return Done;
+    }
+
+    // Opens the store file. Without mayCreate a missing file is not made:
+    // m_registry stays null and the caller treats every key as missing.
+    int openStore(bool mayCreate)
+    {
+        const QString path = defaultStorePath();
+        const QFileInfo info(path);
+        if (!mayCreate && !info.exists())
+            return Done;
+        SqliteRegistry::OpenResult result{};
+        QString reason;
+        m_registry = SqliteRegistry::open(path, &result, &reason);
+        if (m_registry)
+            return Done;
+        if (result == SqliteRegistry::OpenResult::CannotCreate)
+            return fail(
+                QStringLiteral("cannot create the settings store %1: %2").arg(path, reason));
+        return fail(QStringLiteral("cannot read the settings store %1: %2 (start lantoshut to "
+                                   "move it aside and begin a fresh store)")
+                        .arg(path, reason));
+    }
+
+    // The store as it is, for commands that never create anything: no
+    // store file means no key.
+    int openExistingStore()
+    {
+        if (const int rc = openStore(false); rc != Done)
+            return rc;
+        if (!m_registry)
+            return missing(QStringLiteral("no key ") + keyText(m_hive, m_key));
+        return Done;
+    }
+
+    int openExistingKey(Registry::Handle* key)
+    {
+        if (const int rc = openExistingStore(); rc != Done)
+            return rc;
+        return openKey(key);
+    }
+
+    int openKey(Registry::Handle* key)
+    {
+        const long rc = m_registry->openKey(m_hive, m_key, key);
+        if (rc == Registry::Success)
+            return Done;
+        if (rc == Registry::FileNotFound)
+            return missing(QStringLiteral("no key ") + keyText(m_hive, m_key));
+        return fail(QStringLiteral("cannot open the key: ") + describeCode(rc));
+    }
+
+    QStringList m_args;
+    Registry::Hive m_hive = Registry::LocalMachine;
+    QString m_key;
+    std::unique_ptr<SqliteRegistry> m_registry;
+};
+
+} // namespace
+
+int main(int argc, char* argv[])
+{
+    QStringList args;
+    for (int i = 1; i < argc; ++i)
+        args.append(QString::fromLocal8Bit(argv[i]));
+    return Tool(std::move(args)).run();
+}

@@ -1,0 +1,443 @@
+// The lantoshut-reg program as scripts and the end-to-end tests use it: its
+// output, its exit codes, that it changes nothing on a failure and that it
+// never touches a store file it cannot read.
+
+#include "TempXdg.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QProcess>
+#include <QTest>
+
+#include <linux/capability.h>
+#include <sqlite3.h>
+#include <sys/prctl.h>
+#include <unistd.h>
+
+namespace {
+
+const QString kMain = QStringLiteral("Software\\LantoShut\\Main");
+// What export writes for a store without keys: the header alone, in UTF-16LE.
+QByteArray emptyExport()
+{
+    const QString text = QStringLiteral("Windows Registry Editor Version 5.00\r\n\r\n");
+    QByteArray out("\xFF\xFE", 2);
+    for (const QChar c : text)
+        out.append(static_cast<char>(c.unicode())).append('\0');
+    return out;
+}
+
+struct Result {
+    int code = -1;
+    QByteArray out;
+    QByteArray err;
+};
+
+QString program()
+{
+    QString dir = qEnvironmentVariable("LANTOSHUT_BIN_DIR");
+    if (dir.isEmpty())
+        dir = QCoreApplication::applicationDirPath() + QStringLiteral("/../bin");
+    return dir + QStringLiteral("/lantoshut-reg");
+}
+
+// Runs the program; asUser takes away root's right to ignore file
+// permissions, so a read-only folder is read-only to it.
+Result run(const QStringList& args, bool asUser = false)
+{
+    QProcess p;
+    if (asUser) {
+        p.setChildProcessModifier([] {
+            for (int cap : {CAP_DAC_OVERRIDE, CAP_DAC_READ_SEARCH, CAP_FOWNER})
+                prctl(PR_CAPBSET_DROP, cap, 0, 0, 0);
+        });
+    }
+    p.start(program(), args);
+    Result r;
+    if (!p.waitForFinished(30000) || p.exitStatus() != QProcess::NormalExit) {
+        qWarning("lantoshut-reg %s did not finish", qPrintable(args.join(QLatin1Char(' '))));
+        return r;
+    }
+    r.code = p.exitCode();
+    r.out = p.readAllStandardOutput();
+    r.err = p.readAllStandardError();
+    return r;
+}
+
+QByteArray exportAll()
+{
+    return run({QStringLiteral("export")}).out;
+}
+
+QString writeFile(const QString& path, const QByteArray& bytes)
+{
+    QFile f(path);
+    if (!f.open(QIODevice::WriteOnly) || f.write(bytes) != bytes.size())
+        qWarning("cannot write %s", qPrintable(path));
+    return path;
+}
+
+QByteArray readFile(const QString& path)
+{
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("<unreadable>");
+}
+
+// A one-line message naming the program, as a script's log would show it.
+bool isOneLineMessage(const QByteArray& err)
+{
+    return err.startsWith("lantoshut-reg: ") && err.endsWith('\n') && err.count('\n') == 1;
+}
+
+QStringList args(std::initializer_list<const char*> list)
+{
+    QStringList out;
+    for (const char* a : list)
+        out << QString::fromUtf8(a);
+    return out;
+}
+
+} // namespace
+
+class TestLantoshutReg : public QObject {
+    Q_OBJECT
+
+private Q_SLOTS:
+    void initTestCase();
+    void setAndQueryShowTheStoredBytes_data();
+    void setAndQueryShowTheStoredBytes();
+    void queryReadsForeignValuesAsTheAppDoes_data();
+    void queryReadsForeignValuesAsTheAppDoes();
+    void exitCodes_data();
+    void exitCodes();
+    void missingStoreIsNotCreated();
+    void deleteRemovesOnlyTheValue();
+    void exportImportRoundTrip();
+    void badRegFileImportsNothing();
+    void unreadableStoreIsLeftAlone_data();
+    void unreadableStoreIsLeftAlone();
+    void readOnlyStoreRefusesWrites();
+};
+
+void TestLantoshutReg::initTestCase()
+{
+    QVERIFY2(QFileInfo(program()).isExecutable(), qPrintable(program()));
+}
+
+void TestLantoshutReg::setAndQueryShowTheStoredBytes_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QByteArray>("bytes");
+    QTest::newRow("Yes") << QStringLiteral("Yes") << QByteArray("REG_SZ 59 65 73 00 00 00");
+    QTest::newRow("1") << QStringLiteral("1") << QByteArray("REG_SZ 31 00");
+    QTest::newRow("Chinese") << QStringLiteral("中文") << QByteArray("REG_SZ D6 D0 CE C4");
+    QTest::newRow("mixed") << QStringLiteral("a中") << QByteArray("REG_SZ 61 D6 D0 00");
+    QTest::newRow("empty") << QString() << QByteArray("REG_SZ");
+}
+
+void TestLantoshutReg::setAndQueryShowTheStoredBytes()
+{
+    QFETCH(QString, text);
+    QFETCH(QByteArray, bytes);
+    TempXdg xdg;
+    QCOMPARE(run({QStringLiteral("create"), QStringLiteral("HKLM"), kMain}).code, 0);
+    QCOMPARE(
+        run({QStringLiteral("set"), QStringLiteral("HKLM"), kMain, QStringLiteral("v"), text}).code,
+        0);
+    const Result plain =
+        run({QStringLiteral("query"), QStringLiteral("HKLM"), kMain, QStringLiteral("v")});
+    QCOMPARE(plain.code, 0);
+    QCOMPARE(plain.out, text.toUtf8() + '\n');
+    const Result raw = run({QStringLiteral("query"), QStringLiteral("HKLM"), kMain,
+                            QStringLiteral("v"), QStringLiteral("--bytes")});
+    QCOMPARE(raw.code, 0);
+    QCOMPARE(raw.out, bytes + '\n');
+}
+
+void TestLantoshutReg::queryReadsForeignValuesAsTheAppDoes_data()
+{
+    QTest::addColumn<QByteArray>("data"); // as written in a .reg file
+    QTest::addColumn<QByteArray>("text");
+    QTest::addColumn<QByteArray>("bytes");
+    QTest::newRow("terminated Yes reads Ye")
+        << QByteArray("hex(1):59,65,73,00") << QByteArray("Ye") << QByteArray("REG_SZ 59 65 73 00");
+    QTest::newRow("one byte reads empty")
+        << QByteArray("hex(1):31") << QByteArray() << QByteArray("REG_SZ 31");
+    QTest::newRow("dword") << QByteArray("dword:0000001f") << QByteArray("\x1f\0", 2)
+                           << QByteArray("REG_DWORD 1F 00 00 00");
+    QTest::newRow("type without a name")
+        << QByteArray("hex(20000):41,42") << QByteArray("A") << QByteArray("REG_TYPE_131072 41 42");
+}
+
+void TestLantoshutReg::queryReadsForeignValuesAsTheAppDoes()
+{
+    QFETCH(QByteArray, data);
+    QFETCH(QByteArray, text);
+    QFETCH(QByteArray, bytes);
+    TempXdg xdg;
+    const QString file = writeFile(xdg.path() + QStringLiteral("/v.reg"),
+                                   "Windows Registry Editor Version 5.00\n\n"
+                                   "[HKEY_LOCAL_MACHINE\\Software\\LantoShut\\Main]\n\"v\"=" +
+                                       data + "\n");
+    const Result import = run({QStringLiteral("import"), file});
+    QVERIFY2(import.code == 0, import.err.constData());
+    QCOMPARE(run({QStringLiteral("query"), QStringLiteral("HKLM"), kMain, QStringLiteral("v")}).out,
+             text + '\n');
+    QCOMPARE(run({QStringLiteral("query"), QStringLiteral("HKLM"), kMain, QStringLiteral("v"),
+                  QStringLiteral("--bytes")})
+                 .out,
+             bytes + '\n');
+}
+
+void TestLantoshutReg::exitCodes_data()
+{
+    QTest::addColumn<QStringList>("arguments");
+    QTest::addColumn<int>("code");
+    const char* main = "Software\\LantoShut\\Main";
+    QTest::newRow("query") << args({"query", "HKLM", main, "IsPromt"}) << 0;
+    QTest::newRow("long hive name, any case, any key case")
+        << args({"query", "hkey_local_machine", "software\\lantoshut\\MAIN", "ispromt"}) << 0;
+    QTest::newRow("help") << args({"--help"}) << 0;
+    QTest::newRow("query missing value") << args({"query", "HKLM", main, "Nope"}) << 2;
+    QTest::newRow("query missing key") << args({"query", "HKLM", "Software\\Nope", "a"}) << 2;
+    QTest::newRow("query other hive") << args({"query", "HKCU", main, "IsPromt"}) << 2;
+    QTest::newRow("set into missing key") << args({"set", "HKLM", "Software\\Nope", "a", "1"}) << 2;
+    QTest::newRow("delete missing value") << args({"delete", "HKLM", main, "Nope"}) << 2;
+    QTest::newRow("delete in missing key") << args({"delete", "HKLM", "Software\\Nope", "a"}) << 2;
+    QTest::newRow("key name with a line break")
+        << args({"query", "HKLM", "Software\nNope", "a"}) << 2;
+    QTest::newRow("export missing key") << args({"export", "HKLM\\Software\\Nope"}) << 2;
+    QTest::newRow("no command") << QStringList() << 1;
+    QTest::newRow("unknown command") << args({"frob"}) << 1;
+    QTest::newRow("another hive") << args({"query", "HKCR", main, "IsPromt"}) << 1;
+    QTest::newRow("too few arguments") << args({"set", "HKLM", main, "IsPromt"}) << 1;
+    QTest::newRow("too many arguments") << args({"query", "HKLM", main, "IsPromt", "x"}) << 1;
+    QTest::newRow("empty key path") << args({"set", "HKLM", "", "IsPromt", "0"}) << 1;
+    QTest::newRow("key path of backslashes") << args({"create", "HKLM", "\\\\"}) << 1;
+    QTest::newRow("export of another hive") << args({"export", "HKCR\\x"}) << 1;
+    QTest::newRow("import of a missing file") << args({"import", "/nonexistent/x.reg"}) << 1;
+    QTest::newRow("import of a folder") << args({"import", "/"}) << 1;
+}
+
+void TestLantoshutReg::exitCodes()
+{
+    QFETCH(QStringList, arguments);
+    QFETCH(int, code);
+    TempXdg xdg;
+    QCOMPARE(run({QStringLiteral("create"), QStringLiteral("HKLM"), kMain}).code, 0);
+    QCOMPARE(run({QStringLiteral("set"), QStringLiteral("HKLM"), kMain, QStringLiteral("IsPromt"),
+                  QStringLiteral("1")})
+                 .code,
+             0);
+    const QByteArray before = exportAll();
+
+    const Result r = run(arguments);
+    QCOMPARE(r.code, code);
+    if (code != 0) {
+        QVERIFY2(isOneLineMessage(r.err), r.err.constData());
+        QCOMPARE(exportAll(), before);
+    }
+}
+
+void TestLantoshutReg::missingStoreIsNotCreated()
+{
+    TempXdg xdg;
+    QCOMPARE(
+        run({QStringLiteral("query"), QStringLiteral("HKLM"), kMain, QStringLiteral("a")}).code, 2);
+    QCOMPARE(run({QStringLiteral("set"), QStringLiteral("HKLM"), kMain, QStringLiteral("a"),
+                  QStringLiteral("1")})
+                 .code,
+             2);
+    QCOMPARE(
+        run({QStringLiteral("delete"), QStringLiteral("HKLM"), kMain, QStringLiteral("a")}).code,
+        2);
+    QCOMPARE(run({QStringLiteral("export"), QStringLiteral("HKLM\\Software")}).code, 2);
+    const Result all = run({QStringLiteral("export")});
+    QCOMPARE(all.code, 0);
+    QCOMPARE(all.out, emptyExport());
+    QVERIFY(!QFileInfo::exists(QFileInfo(xdg.storePath()).path()));
+}
+
+void TestLantoshutReg::deleteRemovesOnlyTheValue()
+{
+    TempXdg xdg;
+    run({QStringLiteral("create"), QStringLiteral("HKLM"), kMain});
+    for (const char* name : {"a", "b"})
+        run({QStringLiteral("set"), QStringLiteral("HKLM"), kMain, QLatin1String(name),
+             QStringLiteral("1")});
+    QCOMPARE(
+        run({QStringLiteral("delete"), QStringLiteral("HKLM"), kMain, QStringLiteral("A")}).code,
+        0);
+    QCOMPARE(
+        run({QStringLiteral("query"), QStringLiteral("HKLM"), kMain, QStringLiteral("a")}).code, 2);
+    QCOMPARE(run({QStringLiteral("query"), QStringLiteral("HKLM"), kMain, QStringLiteral("b")}).out,
+             QByteArray("1\n"));
+}
+
+void TestLantoshutReg::exportImportRoundTrip()
+{
+    TempXdg first;
+    for (const char* key :
+         {"HKLM|Software\\LantoShut\\Main\\Sub", "HKLM|Software\\LantoShut\\MainX",
+          "HKLM|Software\\LantoShut\\Shut", "HKCU|Software\\Microsoft\\Internet Explorer\\Main"}) {
+        const QStringList k = QString::fromUtf8(key).split(QLatin1Char('|'));
+        QCOMPARE(run({QStringLiteral("create"), k[0], k[1]}).code, 0);
+    }
+    const QList<QStringList> values = {
+        args({"HKLM", "Software\\LantoShut\\Main", "IsPromt", "1"}),
+        args(
+            {"HKLM", "Software\\LantoShut\\Main\\Sub", "Prompt", "在这里输入您要提醒的内容。。。"}),
+        args({"HKLM", "Software\\LantoShut\\Shut", "Time", "2024/1/2 7:00:00"}),
+        args({"HKLM", "Software\\LantoShut\\MainX", "x", "1"}),
+        args({"HKCU", "Software\\Microsoft\\Internet Explorer\\Main", "Start Page", "http://a/"}),
+    };
+    for (const QStringList& v : values)
+        QCOMPARE(run(QStringList{QStringLiteral("set")} + v).code, 0);
+    const QString foreign =
+        writeFile(first.path() + QStringLiteral("/f.reg"),
+                  "Windows Registry Editor Version 5.00\r\n\r\n"
+                  "[HKLM\\Software\\LantoShut\\Main]\r\n\"Odd\"=hex(1):59,65,73,00\r\n"
+                  "@=hex:\r\n");
+    QCOMPARE(run({QStringLiteral("import"), foreign}).code, 0);
+
+    const Result all = run({QStringLiteral("export")});
+    QCOMPARE(all.code, 0);
+    const Result main =
+        run({QStringLiteral("export"), QStringLiteral("hklm\\software\\lantoshut\\main")});
+    QCOMPARE(main.code, 0);
+    const QString mainText = QString::fromUtf16(
+        reinterpret_cast<const char16_t*>(main.out.constData() + 2), (main.out.size() - 2) / 2);
+    QVERIFY(mainText.contains(u"[HKEY_LOCAL_MACHINE\\Software\\LantoShut\\Main]\r\n"));
+    QVERIFY(mainText.contains(u"[HKEY_LOCAL_MACHINE\\Software\\LantoShut\\Main\\Sub]\r\n"));
+    QVERIFY(!mainText.contains(u"MainX"));
+    QVERIFY(!mainText.contains(u"LantoShut\\Shut"));
+    QVERIFY(!mainText.contains(u"HKEY_CURRENT_USER"));
+
+    const QString file = writeFile(first.path() + QStringLiteral("/all.reg"), all.out);
+    TempXdg second; // a new machine
+    QCOMPARE(exportAll(), emptyExport());
+    const Result import = run({QStringLiteral("import"), file});
+    QVERIFY2(import.code == 0, import.err.constData());
+    QCOMPARE(exportAll(), all.out);
+    QCOMPARE(run({QStringLiteral("query"), QStringLiteral("HKLM"), kMain, QStringLiteral("Odd"),
+                  QStringLiteral("--bytes")})
+                 .out,
+             QByteArray("REG_SZ 59 65 73 00\n"));
+    QCOMPARE(run({QStringLiteral("query"), QStringLiteral("HKLM"), kMain + QStringLiteral("\\Sub"),
+                  QStringLiteral("Prompt")})
+                 .out,
+             QByteArray("在这里输入您要提醒的内容。。。\n"));
+}
+
+void TestLantoshutReg::badRegFileImportsNothing()
+{
+    TempXdg xdg;
+    run({QStringLiteral("create"), QStringLiteral("HKLM"), kMain});
+    run({QStringLiteral("set"), QStringLiteral("HKLM"), kMain, QStringLiteral("IsPromt"),
+         QStringLiteral("1")});
+    const QByteArray before = exportAll();
+    const QString file = writeFile(xdg.path() + QStringLiteral("/bad.reg"),
+                                   "Windows Registry Editor Version 5.00\n\n"
+                                   "[HKLM\\Software\\LantoShut\\Main]\n"
+                                   "\"IsPromt\"=\"0\"\n"
+                                   "[HKLM\\Software\\LantoShut\\New]\n"
+                                   "\"a\"=hex:01,zz\n");
+    const Result r = run({QStringLiteral("import"), file});
+    QCOMPARE(r.code, 1);
+    QVERIFY2(isOneLineMessage(r.err), r.err.constData());
+    QVERIFY2(r.err.contains("line 6"), r.err.constData());
+    QCOMPARE(exportAll(), before);
+}
+
+void TestLantoshutReg::unreadableStoreIsLeftAlone_data()
+{
+    QTest::addColumn<QString>("kind");
+    QTest::newRow("garbage bytes") << QStringLiteral("garbage");
+    QTest::newRow("zero length") << QStringLiteral("empty");
+    QTest::newRow("folder in its place") << QStringLiteral("folder");
+    QTest::newRow("another program's database") << QStringLiteral("foreign");
+}
+
+void TestLantoshutReg::unreadableStoreIsLeftAlone()
+{
+    QFETCH(QString, kind);
+    TempXdg xdg;
+    const QString path = xdg.storePath();
+    const QString folder = QFileInfo(path).path();
+    QDir().mkpath(folder);
+    if (kind == u"folder") {
+        QDir().mkpath(path);
+    } else if (kind == u"foreign") {
+        sqlite3* db = nullptr;
+        sqlite3_open(QFile::encodeName(path).constData(), &db);
+        sqlite3_exec(db, "PRAGMA application_id=1234; CREATE TABLE photos(x)", nullptr, nullptr,
+                     nullptr);
+        sqlite3_close(db);
+    } else {
+        writeFile(path,
+                  kind == u"garbage" ? QByteArray("\x01\x02not a database\xff") : QByteArray());
+    }
+    const QByteArray bytes = readFile(path);
+    const QStringList entries = QDir(folder).entryList(QDir::AllEntries | QDir::Hidden);
+    const QString regFile =
+        writeFile(xdg.path() + QStringLiteral("/ok.reg"),
+                  "Windows Registry Editor Version 5.00\n\n[HKLM\\Software\\A]\n");
+
+    const QList<QStringList> commands = {
+        {QStringLiteral("query"), QStringLiteral("HKLM"), kMain, QStringLiteral("IsPromt")},
+        {QStringLiteral("query"), QStringLiteral("HKLM"), kMain, QStringLiteral("IsPromt"),
+         QStringLiteral("--bytes")},
+        {QStringLiteral("set"), QStringLiteral("HKLM"), kMain, QStringLiteral("IsPromt"),
+         QStringLiteral("1")},
+        {QStringLiteral("create"), QStringLiteral("HKLM"), kMain},
+        {QStringLiteral("delete"), QStringLiteral("HKLM"), kMain, QStringLiteral("IsPromt")},
+        {QStringLiteral("export")},
+        {QStringLiteral("import"), regFile},
+    };
+    for (const QStringList& command : commands) {
+        const Result r = run(command);
+        QVERIFY2(r.code == 1, qPrintable(command.join(QLatin1Char(' '))));
+        QVERIFY2(isOneLineMessage(r.err), r.err.constData());
+        QVERIFY2(r.err.contains(path.toUtf8()), r.err.constData());
+        QCOMPARE(readFile(path), bytes);
+        QCOMPARE(QDir(folder).entryList(QDir::AllEntries | QDir::Hidden), entries);
+    }
+}
+
+void TestLantoshutReg::readOnlyStoreRefusesWrites()
+{
+    if (geteuid() == 0 && prctl(PR_CAPBSET_READ, CAP_SETPCAP, 0, 0, 0) != 1)
+        QSKIP("root without CAP_SETPCAP cannot run the program as a plain user");
+    TempXdg xdg;
+    run({QStringLiteral("create"), QStringLiteral("HKLM"), kMain});
+    run({QStringLiteral("set"), QStringLiteral("HKLM"), kMain, QStringLiteral("IsPromt"),
+         QStringLiteral("1")});
+    const QString folder = QFileInfo(xdg.storePath()).path();
+    QFile::setPermissions(folder, QFile::ReadOwner | QFile::ExeOwner);
+    QFile::setPermissions(xdg.storePath(), QFile::ReadOwner);
+    const QString regFile =
+        writeFile(xdg.path() + QStringLiteral("/ok.reg"),
+                  "Windows Registry Editor Version 5.00\n\n[HKLM\\Software\\A]\n");
+
+    for (const QStringList& command : QList<QStringList>{
+             {QStringLiteral("set"), QStringLiteral("HKLM"), kMain, QStringLiteral("IsPromt"),
+              QStringLiteral("0")},
+             {QStringLiteral("create"), QStringLiteral("HKLM"), QStringLiteral("Software\\A")},
+             {QStringLiteral("delete"), QStringLiteral("HKLM"), kMain, QStringLiteral("IsPromt")},
+             {QStringLiteral("import"), regFile}}) {
+        const Result r = run(command, true);
+        QVERIFY2(r.code == 1, qPrintable(command.join(QLatin1Char(' '))));
+        QVERIFY2(r.err.contains("read-only"), r.err.constData());
+    }
+    const Result q = run(
+        {QStringLiteral("query"), QStringLiteral("HKLM"), kMain, QStringLiteral("IsPromt")}, true);
+    QCOMPARE(q.code, 0);
+    QCOMPARE(q.out, QByteArray("1\n"));
+
+    QFile::setPermissions(folder, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    QFile::setPermissions(xdg.storePath(), QFile::ReadOwner | QFile::WriteOwner);
+}
+
+QTEST_GUILESS_MAIN(TestLantoshutReg)
+#include "tst_lantoshut_reg.moc"
