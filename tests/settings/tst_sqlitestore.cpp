@@ -124,6 +124,7 @@ void TestSqliteStore::unreadableFileIsMovedAsideForFreshStore_data()
     QTest::newRow("folder in its place") << QStringLiteral("folder");
     QTest::newRow("damaged page after a good header") << QStringLiteral("damaged");
     QTest::newRow("another program's database") << QStringLiteral("foreign");
+    QTest::newRow("another program's database, unstamped") << QStringLiteral("unstamped");
 }
 
 void TestSqliteStore::unreadableFileIsMovedAsideForFreshStore()
@@ -143,11 +144,14 @@ void TestSqliteStore::unreadableFileIsMovedAsideForFreshStore()
         f.seek(4096); // the first table page, past the header
         f.write(QByteArray(2048, '\xAB'));
         f.close();
-    } else if (kind == QLatin1String("foreign")) {
+    } else if (kind == QLatin1String("foreign") || kind == QLatin1String("unstamped")) {
         sqlite3* db = nullptr;
         sqlite3_open(QFile::encodeName(path).constData(), &db);
-        sqlite3_exec(db, "PRAGMA application_id=1234; CREATE TABLE photos(x)", nullptr, nullptr,
-                     nullptr);
+        sqlite3_exec(db,
+                     kind == QLatin1String("foreign")
+                         ? "PRAGMA application_id=1234; CREATE TABLE photos(x)"
+                         : "CREATE TABLE photos(x)",
+                     nullptr, nullptr, nullptr);
         sqlite3_close(db);
     } else {
         original = kind == QLatin1String("garbage") ? QByteArray("\x01\x02not a database\xff", 17)
@@ -164,6 +168,19 @@ void TestSqliteStore::unreadableFileIsMovedAsideForFreshStore()
     QVERIFY(!store.registry->isReadOnly());
     QVERIFY(QFileInfo::exists(store.movedTo));
     QVERIFY(store.movedTo.startsWith(path + QStringLiteral(".broken-")));
+    if (kind == QLatin1String("unstamped")) {
+        // Left exactly as the other program had it: none of our tables added.
+        sqlite3* db = nullptr;
+        sqlite3_open_v2(QFile::encodeName(store.movedTo).constData(), &db, SQLITE_OPEN_READONLY,
+                        nullptr);
+        sqlite3_stmt* st = nullptr;
+        sqlite3_prepare_v2(db, "SELECT group_concat(name) FROM sqlite_master", -1, &st, nullptr);
+        QCOMPARE(sqlite3_step(st), SQLITE_ROW);
+        QCOMPARE(QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(st, 0))),
+                 QStringLiteral("photos"));
+        sqlite3_finalize(st);
+        sqlite3_close(db);
+    }
     if (kind == QLatin1String("garbage") || kind == QLatin1String("empty")) {
         QFile moved(store.movedTo);
         QVERIFY(moved.open(QIODevice::ReadOnly));

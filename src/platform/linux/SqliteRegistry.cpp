@@ -225,20 +225,39 @@ std::unique_ptr<SqliteRegistry> SqliteRegistry::open(const QString& path, OpenRe
         return fail(OpenResult::NotADatabase, db, rc);
     if (appId != 0 && appId != kApplicationId)
         return fail(OpenResult::NotADatabase, db, SQLITE_NOTADB);
+    // An unstamped file is set up only when it holds nothing yet (or just our
+    // own two tables, from a start cut short before the stamp): another
+    // program's database is never written into.
+    if (appId == 0) {
+        int tables = 0;
+        int ours = 0;
+        rc = intPragma(db, "SELECT count(*) FROM sqlite_master WHERE type='table'", &tables);
+        if (rc == SQLITE_OK)
+            rc = intPragma(db,
+                           "SELECT count(*) FROM sqlite_master WHERE type='table' "
+                           "AND name IN ('keys','vals')",
+                           &ours);
+        if (rc != SQLITE_OK || (tables != 0 && !(tables == 2 && ours == 2)))
+            return fail(OpenResult::NotADatabase, db, rc == SQLITE_OK ? SQLITE_NOTADB : rc);
+    }
 
     if (!readOnly) {
         exec(db, "PRAGMA journal_mode=WAL");
         exec(db, "PRAGMA synchronous=FULL");
         exec(db, "PRAGMA foreign_keys=ON");
         if (appId == 0) {
-            const QByteArray stamp =
-                QByteArray("PRAGMA application_id=") + QByteArray::number(kApplicationId) +
-                QByteArray(";PRAGMA user_version=") + QByteArray::number(kSchemaVersion);
-            rc = exec(db, kSchema);
-            if (rc == SQLITE_OK)
-                rc = exec(db, stamp.constData());
-            if (rc != SQLITE_OK)
+            // Tables and stamp in one transaction: a file is either ours,
+            // whole, or untouched.
+            const QByteArray setup = QByteArray("BEGIN IMMEDIATE;") + QByteArray(kSchema) +
+                                     QByteArray("PRAGMA application_id=") +
+                                     QByteArray::number(kApplicationId) +
+                                     QByteArray(";PRAGMA user_version=") +
+                                     QByteArray::number(kSchemaVersion) + QByteArray(";COMMIT;");
+            rc = exec(db, setup.constData());
+            if (rc != SQLITE_OK) {
+                exec(db, "ROLLBACK");
                 return fail(existed ? OpenResult::NotADatabase : OpenResult::CannotCreate, db, rc);
+            }
         }
     }
 
