@@ -3,7 +3,9 @@
 #include "app/AppFiles.h"
 #include "app/TimeText.h"
 #include "app/Tray.h"
+#include "app/WindowOpener.h"
 #include "app/texts.h"
+#include "nettime/FrmTime.h"
 #include "platform/Clock.h"
 #include "platform/Shell.h"
 #include "ui_FrmMain.h"
@@ -61,6 +63,15 @@ void FrmMain::connectControls()
     onItem("MmnuNetGo", &FrmMain::launchScreenshot);
     onItem("MmnuNetG", &FrmMain::launchScreenshot);
     connect(m_ui->CmdGonet, &QPushButton::clicked, this, &FrmMain::launchScreenshot);
+
+    onItem("MnuTime", &FrmMain::openTimeDialog);
+    onItem("MMnuTime", &FrmMain::openTimeDialog);
+    connect(m_ui->CmdTime, &QPushButton::clicked, this, &FrmMain::openTimeDialog);
+}
+
+void FrmMain::openTimeDialog()
+{
+    openWindow(m_frmTime, m_platform, m_reg);
 }
 
 void FrmMain::tickClock()
