@@ -62,7 +62,11 @@ FrmTime::~FrmTime() = default;
 
 void FrmTime::tickClock()
 {
-    m_ui->Label1_1->setText(TimeText::dateTime(m_platform.clock.now()));
+    const QDateTime now = m_platform.clock.now();
+    m_ui->Label1_1->setText(TimeText::dateTime(now));
+    // Tick just after each turn of the second, as the main window's clock
+    // does, so the label never runs most of a second behind.
+    m_timer1->setInterval(1000 - now.time().msec() + 20);
 }
 
 void FrmTime::tickPass()

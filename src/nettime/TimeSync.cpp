@@ -36,7 +36,7 @@ void TimeSync::start(const QList<TimeServer>& servers)
         m_connections.push_back(std::move(connection));
     }
     m_passesRunning = true;
-    setStatus(NetTimeText::Trying);
+    Q_EMIT statusChanged(NetTimeText::Trying);
 }
 
 void TimeSync::passTick()
@@ -48,7 +48,7 @@ void TimeSync::passTick()
         --m_passesLeft;
         return;
     }
-    setStatus(NetTimeText::Failed);
+    Q_EMIT statusChanged(NetTimeText::Failed);
     startClosing();
     m_passesLeft = ExtraPasses;
 }
@@ -102,15 +102,10 @@ void TimeSync::takeReply(const QDateTime& utc)
 void TimeSync::onClockSet(bool ok, const QString& reason)
 {
     // A refused change is reported as what it is, and nothing more is tried.
-    setStatus(ok ? NetTimeText::Done : NetTimeText::Refused + reason);
+    Q_EMIT statusChanged(ok ? NetTimeText::Done : NetTimeText::Refused + reason);
     if (ok)
         Q_EMIT clockSet();
     startClosing();
-}
-
-void TimeSync::setStatus(const QString& text)
-{
-    Q_EMIT statusChanged(text);
 }
 
 void TimeSync::startClosing()

@@ -68,7 +68,6 @@ private:
     void onReadyRead(Connection& connection);
     void takeReply(const QDateTime& utc);
     void onClockSet(bool ok, const QString& reason);
-    void setStatus(const QString& text);
     void startClosing();
     void stopConnections();
 
