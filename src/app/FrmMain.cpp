@@ -14,7 +14,6 @@
 #include <QFileInfo>
 #include <QIcon>
 #include <QMenuBar>
-#include <QScreen>
 #include <QTimer>
 
 FrmMain::FrmMain(const Platform& platform, ModReg& reg, Tray& tray, QWidget* parent)
@@ -86,17 +85,6 @@ void FrmMain::tickClock()
     // lags the real one by most of a second or skips a number.
     const int msec = now.time().msec();
     m_tmrSystime->setInterval(1000 - msec + 20);
-}
-
-void FrmMain::centreOnScreen()
-{
-    const QScreen* screen = this->screen();
-    if (!screen)
-        return;
-    const QRect area = screen->geometry();
-    const QSize frame = frameGeometry().size().expandedTo(size());
-    move(area.x() + (area.width() - frame.width()) / 2,
-         area.y() + (area.height() - frame.height()) / 2);
 }
 
 void FrmMain::balloon(const QString& text)

@@ -63,7 +63,6 @@ protected:
 
 private:
     void connectControls();
-    void centreOnScreen();
     void launchScreenshot();
     void balloon(const QString& text);
     void setUpLunar();

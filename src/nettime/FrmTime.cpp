@@ -1,6 +1,7 @@
 #include "nettime/FrmTime.h"
 
 #include "app/TimeText.h"
+#include "app/WindowPlacement.h"
 #include "nettime/TimeServers.h"
 #include "nettime/TimeSync.h"
 #include "nettime/texts.h"
@@ -9,7 +10,9 @@
 #include "settings/ModReg.h"
 #include "ui_FrmTime.h"
 
-#include <QScreen>
+#include <QIcon>
+#include <QKeyEvent>
+#include <QPixmap>
 #include <QTimer>
 
 namespace {
@@ -34,6 +37,10 @@ FrmTime::FrmTime(const Platform& platform, ModReg& reg, QWidget* parent)
     setWindowFlags(Qt::Tool | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
                    Qt::WindowStaysOnTopHint);
     setFixedSize(size());
+    // No system menu: an empty picture instead of the generic window icon.
+    QPixmap blank(16, 16);
+    blank.fill(Qt::transparent);
+    setWindowIcon(QIcon(blank));
     m_ui->Label1_0->adjustSize();
     m_ui->Label1_2->adjustSize();
 
@@ -52,7 +59,7 @@ FrmTime::FrmTime(const Platform& platform, ModReg& reg, QWidget* parent)
     connect(m_ui->Command1, &QPushButton::clicked, this, &FrmTime::startSync);
     connect(m_ui->Command2, &QPushButton::clicked, this, &FrmTime::close);
 
-    centreOnScreen();
+    centreOnScreen(*this);
     m_ui->Label1_3->setText(NetTimeText::Description);
     tickClock();
     m_timer1->start();
@@ -80,6 +87,16 @@ void FrmTime::tickClose()
         close();
 }
 
+void FrmTime::keyPressEvent(QKeyEvent* event)
+{
+    // Escape would close a dialog; this one closes through "关闭" or by itself.
+    if (event->key() == Qt::Key_Escape) {
+        event->accept();
+        return;
+    }
+    QDialog::keyPressEvent(event);
+}
+
 void FrmTime::startSync()
 {
     const QString stored =
@@ -89,13 +106,4 @@ void FrmTime::startSync()
     m_timer2->start();
     // One start per opening of the window.
     m_ui->Command1->setEnabled(false);
-}
-
-void FrmTime::centreOnScreen()
-{
-    const QScreen* screen = this->screen();
-    if (!screen)
-        return;
-    const QRect area = screen->geometry();
-    move(area.x() + (area.width() - width()) / 2, area.y() + (area.height() - height()) / 2);
 }

@@ -32,9 +32,11 @@ public:
 
     const TimeSync& sync() const { return *m_sync; }
 
+protected:
+    void keyPressEvent(QKeyEvent* event) override;
+
 private:
     void startSync();
-    void centreOnScreen();
 
     Platform m_platform;
     ModReg& m_reg;

@@ -119,6 +119,10 @@ void TestFrmTime::opensIdle()
     const QPoint offCentre = dialog->geometry().center() - dialog->screen()->geometry().center();
     QVERIFY2(offCentre.manhattanLength() <= 8, qPrintable(QString::number(offCentre.x())));
 
+    // No close box, and Escape does not close it either.
+    QTest::keyClick(dialog, Qt::Key_Escape);
+    QVERIFY(dialog->isVisible());
+
     // The clock label follows the clock every second.
     m_fake->clock.advance(61 * 1000);
     dialog->tickClock();
