@@ -22,7 +22,7 @@ TimeSync::~TimeSync() = default;
 
 void TimeSync::start(const QList<TimeServer>& servers)
 {
-    if (!m_connections.empty() || !m_tag.isEmpty())
+    if (!m_connections.empty())
         return;
     for (const TimeServer& server : servers) {
         auto connection = std::make_unique<Connection>();
