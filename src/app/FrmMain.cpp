@@ -3,7 +3,9 @@
 #include "app/AppFiles.h"
 #include "app/TimeText.h"
 #include "app/Tray.h"
+#include "app/WindowOpener.h"
 #include "app/texts.h"
+#include "nettime/FrmTime.h"
 #include "platform/Clock.h"
 #include "platform/Shell.h"
 #include "ui_FrmMain.h"
@@ -12,7 +14,6 @@
 #include <QFileInfo>
 #include <QIcon>
 #include <QMenuBar>
-#include <QScreen>
 #include <QTimer>
 
 FrmMain::FrmMain(const Platform& platform, ModReg& reg, Tray& tray, QWidget* parent)
@@ -61,6 +62,15 @@ void FrmMain::connectControls()
     onItem("MmnuNetGo", &FrmMain::launchScreenshot);
     onItem("MmnuNetG", &FrmMain::launchScreenshot);
     connect(m_ui->CmdGonet, &QPushButton::clicked, this, &FrmMain::launchScreenshot);
+
+    onItem("MnuTime", &FrmMain::openTimeDialog);
+    onItem("MMnuTime", &FrmMain::openTimeDialog);
+    connect(m_ui->CmdTime, &QPushButton::clicked, this, &FrmMain::openTimeDialog);
+}
+
+void FrmMain::openTimeDialog()
+{
+    openWindow(m_frmTime, m_platform, m_reg);
 }
 
 void FrmMain::tickClock()
@@ -75,17 +85,6 @@ void FrmMain::tickClock()
     // lags the real one by most of a second or skips a number.
     const int msec = now.time().msec();
     m_tmrSystime->setInterval(1000 - msec + 20);
-}
-
-void FrmMain::centreOnScreen()
-{
-    const QScreen* screen = this->screen();
-    if (!screen)
-        return;
-    const QRect area = screen->geometry();
-    const QSize frame = frameGeometry().size().expandedTo(size());
-    move(area.x() + (area.width() - frame.width()) / 2,
-         area.y() + (area.height() - frame.height()) / 2);
 }
 
 void FrmMain::balloon(const QString& text)

@@ -10,6 +10,7 @@
 #include <memory>
 
 class FrmNong;
+class FrmTime;
 class ModReg;
 class QTimer;
 class Tray;
@@ -46,6 +47,9 @@ public:
     // MnuExit, MnuExitMe.
     void exitProgram();
 
+    // CmdTime, MnuTime, MMnuTime: the network time dialog.
+    void openTimeDialog();
+
     int closeToTray() const { return m_closeToTray; }
     std::int64_t bootSeconds() const { return m_bootSeconds; }
     const MainMenus& menus() const { return *m_menus; }
@@ -59,7 +63,6 @@ protected:
 
 private:
     void connectControls();
-    void centreOnScreen();
     void launchScreenshot();
     void balloon(const QString& text);
     void setUpLunar();
@@ -72,6 +75,8 @@ private:
     QTimer* m_tmrSystime = nullptr;
     QTimer* m_tmrJieri = nullptr;
     QPointer<FrmNong> m_frmNong;
+
+    QPointer<FrmTime> m_frmTime;
 
     std::int64_t m_bootSeconds = 0;
     int m_closeToTray = 0;

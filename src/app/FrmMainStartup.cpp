@@ -5,6 +5,7 @@
 #include "app/Skin.h"
 #include "app/TimeText.h"
 #include "app/Tray.h"
+#include "app/WindowPlacement.h"
 #include "app/texts.h"
 #include "platform/Clock.h"
 #include "settings/ModReg.h"
@@ -18,7 +19,7 @@ void FrmMain::load(const QString& storeNotice)
     m_closeToTray = 1;
     m_ui->label2_0->setText(TimeText::clock(m_platform.clock.now().time()));
     m_tray.add(AppText::TrayTip, windowIcon(), m_menus->trayMenu());
-    centreOnScreen();
+    centreOnScreen(*this);
 
     bool startHidden = false;
     if (!m_reg.GetFirstRunMark().isEmpty()) {

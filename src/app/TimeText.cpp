@@ -31,6 +31,11 @@ QString clock(const QTime& time)
     return time.toString(QStringLiteral("HH:mm:ss"));
 }
 
+QString dateTime(const QDateTime& dateTime)
+{
+    return dateTime.toString(QStringLiteral("yyyy/M/d H:mm:ss"));
+}
+
 QString weekday(const QDate& date)
 {
     const int day = date.dayOfWeek(); // 1 = Monday … 7 = Sunday

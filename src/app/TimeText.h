@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QDate>
+#include <QDateTime>
 #include <QString>
 #include <QTime>
 
@@ -18,6 +19,10 @@ std::int64_t bootSeconds(std::int64_t bootMs);
 
 // A time of day as "hh:mm:ss".
 QString clock(const QTime& time);
+
+// A date and time in the general form a Chinese desktop shows:
+// "yyyy/M/d H:mm:ss", for example 2026/3/7 9:05:00.
+QString dateTime(const QDateTime& dateTime);
 
 // The weekday, Monday first: "星期一" … "星期日".
 QString weekday(const QDate& date);

@@ -5,6 +5,7 @@
 #include "platform/linux/DesktopShell.h"
 #include "platform/linux/IconvCodePage.h"
 #include "platform/linux/SystemClock.h"
+#include "platform/linux/TimedatedSystemTime.h"
 #include "platform/linux/UserStore.h"
 #include "platform/linux/XdgAutostart.h"
 #include "settings/ModReg.h"
@@ -43,7 +44,8 @@ int main(int argc, char* argv[])
     SystemClock clock;
     DesktopShell shell;
     XdgAutostart autostart(QCoreApplication::applicationFilePath());
-    const Platform platform{*store.registry, codePage, clock, shell, autostart};
+    TimedatedSystemTime systemTime;
+    const Platform platform{*store.registry, codePage, clock, shell, autostart, systemTime};
     ModReg reg(platform.registry, platform.codePage);
     SystemTray tray;
 

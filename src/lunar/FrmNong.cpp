@@ -1,6 +1,7 @@
 #include "lunar/FrmNong.h"
 
 #include "app/Dialogs.h"
+#include "app/WindowPlacement.h"
 #include "lunar/DateInput.h"
 #include "lunar/NongLi.h"
 #include "lunar/texts.h"
@@ -10,7 +11,6 @@
 #include <QIcon>
 #include <QKeyEvent>
 #include <QPixmap>
-#include <QScreen>
 
 namespace {
 
@@ -41,7 +41,7 @@ FrmNong::FrmNong(const Clock& clock, QWidget* parent)
     connect(m_ui->Command1, &QPushButton::clicked, this, &FrmNong::lookUp);
     connect(m_ui->Command2, &QPushButton::clicked, this, &FrmNong::close);
 
-    centreOnScreen();
+    centreOnScreen(*this);
     showToday();
 }
 
@@ -60,15 +60,6 @@ void FrmNong::keyPressEvent(QKeyEvent* event)
 void FrmNong::showToday()
 {
     m_ui->Text1->setText(DateInput::shortDate(m_clock.now().date()));
-}
-
-void FrmNong::centreOnScreen()
-{
-    const QScreen* screen = this->screen();
-    if (!screen)
-        return;
-    const QRect area = screen->geometry();
-    move(area.x() + (area.width() - width()) / 2, area.y() + (area.height() - height()) / 2);
 }
 
 void FrmNong::lookUp()

@@ -24,7 +24,6 @@ protected:
 private:
     void lookUp();
     void showToday();
-    void centreOnScreen();
 
     const Clock& m_clock;
     std::unique_ptr<Ui::FrmNong> m_ui;

@@ -5,6 +5,7 @@ class Clock;
 class CodePage;
 class Registry;
 class Shell;
+class SystemTime;
 
 // What the features receive of the operating system. Built once by main()
 // from the real back ends, or by a test from the recording fakes.
@@ -14,4 +15,5 @@ struct Platform {
     Clock& clock;
     Shell& shell;
     Autostart& autostart;
+    SystemTime& systemTime;
 };

@@ -4,6 +4,7 @@
 #include "FakeClock.h"
 #include "MemoryRegistry.h"
 #include "RecordingShell.h"
+#include "RecordingSystemTime.h"
 #include "platform/Platform.h"
 #include "platform/linux/IconvCodePage.h"
 
@@ -15,6 +16,10 @@ struct FakePlatform {
     FakeClock clock;
     RecordingShell shell;
     FakeAutostart autostart;
+    RecordingSystemTime systemTime;
 
-    Platform platform() { return Platform{registry, codePage, clock, shell, autostart}; }
+    Platform platform()
+    {
+        return Platform{registry, codePage, clock, shell, autostart, systemTime};
+    }
 };

@@ -1,0 +1,15 @@
+#include "app/WindowPlacement.h"
+
+#include <QScreen>
+#include <QWidget>
+
+void centreOnScreen(QWidget& window)
+{
+    const QScreen* screen = window.screen();
+    if (!screen)
+        return;
+    const QRect area = screen->geometry();
+    const QSize frame = window.frameGeometry().size().expandedTo(window.size());
+    window.move(area.x() + (area.width() - frame.width()) / 2,
+                area.y() + (area.height() - frame.height()) / 2);
+}

@@ -1,0 +1,101 @@
+#pragma once
+
+#include <QDBusConnection>
+#include <QDBusConnectionInterface>
+#include <QDeadlineTimer>
+#include <QFile>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <QThread>
+
+// A private D-Bus daemon that stands in for the system bus, with one
+// python-dbusmock template (logind, timedated, …) on it. Everything it
+// starts, it stops again; the machine's own buses are never touched.
+class MockSystemBus {
+public:
+    MockSystemBus() = default;
+    MockSystemBus(const MockSystemBus&) = delete;
+    MockSystemBus& operator=(const MockSystemBus&) = delete;
+    ~MockSystemBus()
+    {
+        stopTemplate();
+        stopProcess(m_daemon);
+    }
+
+    // Starts the daemon; false (with error()) when it could not.
+    bool start()
+    {
+        m_address = QStringLiteral("unix:path=") + m_dir.filePath(QStringLiteral("system_bus"));
+        m_daemon.setProgram(QStringLiteral("dbus-daemon"));
+        m_daemon.setArguments({QStringLiteral("--session"), QStringLiteral("--nofork"),
+                               QStringLiteral("--print-address=1"),
+                               QStringLiteral("--address=") + m_address});
+        m_daemon.start();
+        if (!m_daemon.waitForStarted(5000) || !m_daemon.waitForReadyRead(5000))
+            return fail(QStringLiteral("dbus-daemon did not start: ") + m_daemon.errorString());
+        m_control = QDBusConnection::connectToBus(m_address, QStringLiteral("mock-control"));
+        return m_control.isConnected() || fail(m_control.lastError().message());
+    }
+
+    QString address() const { return m_address; }
+    // The test's own connection to the bus, for talking to the mock.
+    QDBusConnection control() const { return m_control; }
+    QString error() const { return m_error; }
+    // Each call the mock received, one line each ("… SetTime 1245… False False").
+    QString callLog() const
+    {
+        QFile file(m_dir.filePath(QStringLiteral("mock.log")));
+        return file.open(QIODevice::ReadOnly) ? QString::fromUtf8(file.readAll()) : QString();
+    }
+
+    // Starts a dbusmock template and waits until its name is on the bus.
+    bool startTemplate(const QString& templateName, const QString& busName)
+    {
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(QStringLiteral("DBUS_SYSTEM_BUS_ADDRESS"), m_address);
+        m_mock.setProcessEnvironment(env);
+        m_mock.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        // The distribution's python, which has the dbusmock module.
+        m_mock.setProgram(QStringLiteral("/usr/bin/python3"));
+        m_mock.setArguments({QStringLiteral("-m"), QStringLiteral("dbusmock"),
+                             QStringLiteral("--system"), QStringLiteral("--template"), templateName,
+                             QStringLiteral("-l"), m_dir.filePath(QStringLiteral("mock.log"))});
+        m_mock.start();
+        if (!m_mock.waitForStarted(5000))
+            return fail(QStringLiteral("dbusmock did not start: ") + m_mock.errorString());
+        const QDeadlineTimer deadline(15000);
+        while (!m_control.interface()->isServiceRegistered(busName).value()) {
+            if (deadline.hasExpired() || m_mock.state() != QProcess::Running)
+                return fail(QStringLiteral("dbusmock did not come up with ") + busName);
+            QThread::msleep(50);
+        }
+        return true;
+    }
+
+    void stopTemplate() { stopProcess(m_mock); }
+
+private:
+    bool fail(const QString& why)
+    {
+        m_error = why;
+        return false;
+    }
+
+    static void stopProcess(QProcess& process)
+    {
+        if (process.state() == QProcess::NotRunning)
+            return;
+        process.terminate();
+        if (!process.waitForFinished(5000)) {
+            process.kill();
+            process.waitForFinished(5000);
+        }
+    }
+
+    QTemporaryDir m_dir;
+    QString m_address;
+    QString m_error;
+    QProcess m_daemon;
+    QProcess m_mock;
+    QDBusConnection m_control{QString()};
+};
