@@ -6,6 +6,7 @@
 #include "app/WindowOpener.h"
 #include "app/texts.h"
 #include "nettime/FrmTime.h"
+#include "hotkeys/ModHotKey.h"
 #include "platform/Clock.h"
 #include "platform/Shell.h"
 #include "ui_FrmMain.h"
@@ -44,6 +45,7 @@ FrmMain::FrmMain(const Platform& platform, ModReg& reg, Tray& tray, QWidget* par
 
     connectControls();
     setUpLunar();
+    setUpHotkeys();
     connect(&m_tray, &Tray::doubleClicked, this, &FrmMain::restoreFromTray);
 }
 

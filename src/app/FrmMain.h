@@ -11,6 +11,9 @@
 
 class FrmNong;
 class FrmTime;
+class FrmSet;
+class FrmSetMain;
+class ModHotKey;
 class ModReg;
 class QTimer;
 class Tray;
@@ -54,6 +57,11 @@ public:
     std::int64_t bootSeconds() const { return m_bootSeconds; }
     const MainMenus& menus() const { return *m_menus; }
 
+    // The global hotkeys, held from the load step until the exit.
+    ModHotKey& modHotKey() const { return *m_modHotKey; }
+    // Hotkey 1: back in its normal state, with a balloon.
+    void restoreByHotkey();
+
 Q_SIGNALS:
     // The exit sequence has run; the process may end.
     void exited();
@@ -67,6 +75,11 @@ private:
     void balloon(const QString& text);
     void setUpLunar();
 
+    // Hotkeys and the settings dialogs (FrmMainHotkeys.cpp).
+    void setUpHotkeys();
+    void openHotkeyDialog();
+    void openSettingsDialog();
+
     Platform m_platform;
     ModReg& m_reg;
     Tray& m_tray;
@@ -77,6 +90,9 @@ private:
     QPointer<FrmNong> m_frmNong;
 
     QPointer<FrmTime> m_frmTime;
+    std::unique_ptr<ModHotKey> m_modHotKey;
+    QPointer<FrmSet> m_frmSet;
+    QPointer<FrmSetMain> m_frmSetMain;
 
     std::int64_t m_bootSeconds = 0;
     int m_closeToTray = 0;

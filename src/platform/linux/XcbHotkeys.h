@@ -1,0 +1,47 @@
+#pragma once
+
+#include "platform/Hotkeys.h"
+
+#include <QAbstractNativeEventFilter>
+#include <QHash>
+#include <QList>
+
+#include <cstdint>
+
+struct xcb_connection_t;
+struct _XCBKeySymbols; // xcb_key_symbols_t
+
+// Hotkeys as key grabs on the root window of the X display that Qt is
+// connected to. Each combination is grabbed once for every state of Caps
+// Lock and Num Lock, so it answers whatever the lock lights show. Without
+// an X connection (Wayland without XWayland, offscreen) nothing can be
+// registered.
+class XcbHotkeys final : public Hotkeys, public QAbstractNativeEventFilter {
+    Q_OBJECT
+public:
+    explicit XcbHotkeys(QObject* parent = nullptr);
+    ~XcbHotkeys() override;
+
+    bool registerHotkey(int id, std::uint32_t modifiers, int key) override;
+    void unregisterHotkey(int id) override;
+
+    bool nativeEventFilter(const QByteArray& eventType, void* message, qintptr* result) override;
+
+private:
+    struct Grab {
+        std::uint16_t modifiers = 0;
+        QList<std::uint8_t> keycodes;
+    };
+    void readModifierMap();
+    QList<std::uint16_t> lockStates() const;
+    bool grab(const Grab& g);
+    void ungrab(const Grab& g);
+
+    xcb_connection_t* m_connection = nullptr;
+    std::uint32_t m_root = 0;
+    _XCBKeySymbols* m_symbols = nullptr;
+    std::uint16_t m_altBit = 0;
+    std::uint16_t m_superBit = 0;
+    std::uint16_t m_numLockBit = 0;
+    QHash<int, Grab> m_grabs;
+};
