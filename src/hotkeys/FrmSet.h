@@ -28,8 +28,10 @@ public:
     ModHotKey::Rows rows() const;
 
 protected:
+    // The close box, Esc, "确定" and "取消" all end here.
     void closeEvent(QCloseEvent* event) override;
-    // Esc is the close box.
+    // Esc closes the window like its close box; QDialog's own way skips the
+    // close step.
     void reject() override;
 
 private:

@@ -8,6 +8,7 @@
 #include "settings/texts.h"
 #include "ui_FrmSetMain.h"
 
+#include <QCloseEvent>
 #include <QPixmap>
 
 namespace {
@@ -55,6 +56,11 @@ FrmSetMain::~FrmSetMain() = default;
 void FrmSetMain::reject()
 {
     close();
+}
+
+void FrmSetMain::closeEvent(QCloseEvent* event)
+{
+    event->accept();
 }
 
 void FrmSetMain::confirm()

@@ -22,7 +22,10 @@ public:
     ~FrmSetMain() override;
 
 protected:
-    // Esc is "取消".
+    // The close box and Esc are "取消".
+    void closeEvent(QCloseEvent* event) override;
+    // Esc closes the window like its close box; QDialog's own way skips the
+    // close step.
     void reject() override;
 
 private:
