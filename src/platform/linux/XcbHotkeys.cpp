@@ -12,8 +12,6 @@
 #include <xcb/xcb_keysyms.h>
 
 namespace {
-constexpr std::uint8_t kBadAccess = 10;
-
 // The modifier bits a key press reports that are not part of a hotkey.
 constexpr std::uint16_t kCombinationBits = XCB_MOD_MASK_SHIFT | XCB_MOD_MASK_CONTROL |
                                            XCB_MOD_MASK_1 | XCB_MOD_MASK_2 | XCB_MOD_MASK_3 |
@@ -34,8 +32,13 @@ XcbHotkeys::XcbHotkeys(QObject* parent) : Hotkeys(parent)
     // Qt opens the display's default screen; a desktop of one screen per
     // display (all of today's) has its root first.
     m_root = xcb_setup_roots_iterator(xcb_get_setup(m_connection)).data->root;
-    m_symbols = xcb_key_symbols_alloc(m_connection);
-    readModifierMap();
+    readKeyboard();
+    // Qt follows the keyboard through XKB, and a client that does gets XKB's
+    // notices of a new keyboard map instead of the core one.
+    const XcbReply<xcb_query_extension_reply_t> xkb(xcb_query_extension_reply(
+        m_connection, xcb_query_extension(m_connection, 9, "XKEYBOARD"), nullptr));
+    if (xkb && xkb->present)
+        m_xkbFirstEvent = xkb->first_event;
     QCoreApplication::instance()->installNativeEventFilter(this);
 }
 
@@ -51,8 +54,12 @@ XcbHotkeys::~XcbHotkeys()
     xcb_key_symbols_free(m_symbols);
 }
 
-void XcbHotkeys::readModifierMap()
+void XcbHotkeys::readKeyboard()
 {
+    if (m_symbols)
+        xcb_key_symbols_free(m_symbols);
+    m_symbols = xcb_key_symbols_alloc(m_connection);
+
     // Which of Mod1…Mod5 carries Alt, the Windows key and Num Lock depends
     // on the keyboard map; ask the server, falling back on the usual places.
     X11KeyMap::ModifierBits usual;
@@ -128,21 +135,29 @@ void XcbHotkeys::ungrab(const Grab& g)
     }
 }
 
+bool XcbHotkeys::place(Grab& g) const
+{
+    g.keycodes.clear();
+    const std::uint32_t sym = X11KeyMap::keysym(g.key);
+    if (sym == 0)
+        return false;
+    g.modifiers = X11KeyMap::modifierMask(g.hotkeyModifiers, {m_altBit, m_superBit});
+    const std::unique_ptr<xcb_keycode_t, FreeDeleter> codes(
+        xcb_key_symbols_get_keycode(m_symbols, sym));
+    for (const xcb_keycode_t* c = codes.get(); c && *c != XCB_NO_SYMBOL; ++c)
+        g.keycodes << *c;
+    return !g.keycodes.isEmpty();
+}
+
 bool XcbHotkeys::registerHotkey(int id, std::uint32_t modifiers, int key)
 {
     unregisterHotkey(id);
     if (!m_connection)
         return false;
-    const std::uint32_t sym = X11KeyMap::keysym(key);
-    if (sym == 0)
-        return false;
     Grab g;
-    g.modifiers = X11KeyMap::modifierMask(modifiers, {m_altBit, m_superBit});
-    const std::unique_ptr<xcb_keycode_t, FreeDeleter> codes(
-        xcb_key_symbols_get_keycode(m_symbols, sym));
-    for (const xcb_keycode_t* c = codes.get(); c && *c != XCB_NO_SYMBOL; ++c)
-        g.keycodes << *c;
-    if (g.keycodes.isEmpty())
+    g.hotkeyModifiers = modifiers;
+    g.key = key;
+    if (!place(g))
         return false;
     // X lets a program grab what it holds already, so two ids with one
     // combination have to be caught here.
@@ -176,9 +191,13 @@ bool XcbHotkeys::nativeEventFilter(const QByteArray& eventType, void* message, q
         return false;
     const auto* event = static_cast<const xcb_generic_event_t*>(message);
     const std::uint8_t type = event->response_type & 0x7f;
-    if (type == XCB_MAPPING_NOTIFY) {
-        xcb_refresh_keyboard_mapping(m_symbols, reinterpret_cast<xcb_mapping_notify_event_t*>(
-                                                    const_cast<xcb_generic_event_t*>(event)));
+    if (isKeyboardChange(event)) {
+        // One change of layout brings several notices; act once, after them.
+        if (!m_keyboardChangePending) {
+            m_keyboardChangePending = true;
+            QMetaObject::invokeMethod(
+                this, [this] { followKeyboardChange(); }, Qt::QueuedConnection);
+        }
         return false;
     }
     if (type != XCB_KEY_PRESS)
@@ -200,4 +219,35 @@ bool XcbHotkeys::nativeEventFilter(const QByteArray& eventType, void* message, q
     // Qt still sees the press, which keeps its idea of the user's last
     // input time current, so the window the hotkey opens may take the focus.
     return false;
+}
+
+bool XcbHotkeys::isKeyboardChange(const void* message) const
+{
+    const auto* event = static_cast<const xcb_generic_event_t*>(message);
+    const std::uint8_t type = event->response_type & 0x7f;
+    if (type == XCB_MAPPING_NOTIFY)
+        return static_cast<const xcb_mapping_notify_event_t*>(message)->request !=
+               XCB_MAPPING_POINTER;
+    // An XKB event carries its own kind in its second byte: 0 a new
+    // keyboard, 1 a changed map.
+    if (m_xkbFirstEvent != 0 && type == m_xkbFirstEvent)
+        return event->pad0 == 0 || event->pad0 == 1;
+    return false;
+}
+
+void XcbHotkeys::followKeyboardChange()
+{
+    m_keyboardChangePending = false;
+    // Keys move when the layout changes (a German map swaps Y and Z): let
+    // go of the old keycodes and grab where the keys are now.
+    for (const Grab& g : std::as_const(m_grabs))
+        ungrab(g);
+    readKeyboard();
+    for (auto it = m_grabs.begin(); it != m_grabs.end();) {
+        if (place(*it) && grab(*it))
+            ++it;
+        else
+            it = m_grabs.erase(it);
+    }
+    xcb_flush(m_connection);
 }

@@ -29,13 +29,20 @@ public:
 
 private:
     struct Grab {
+        std::uint32_t hotkeyModifiers = 0;
+        int key = 0;
         std::uint16_t modifiers = 0;
         QList<std::uint8_t> keycodes;
     };
-    void readModifierMap();
+    void readKeyboard();
+    // Where the hotkey's keys sit on today's keyboard map; false when the
+    // map has no such key.
+    bool place(Grab& g) const;
     QList<std::uint16_t> lockStates() const;
     bool grab(const Grab& g);
     void ungrab(const Grab& g);
+    bool isKeyboardChange(const void* event) const;
+    void followKeyboardChange();
 
     xcb_connection_t* m_connection = nullptr;
     std::uint32_t m_root = 0;
@@ -43,5 +50,7 @@ private:
     std::uint16_t m_altBit = 0;
     std::uint16_t m_superBit = 0;
     std::uint16_t m_numLockBit = 0;
+    std::uint8_t m_xkbFirstEvent = 0;
+    bool m_keyboardChangePending = false;
     QHash<int, Grab> m_grabs;
 };
