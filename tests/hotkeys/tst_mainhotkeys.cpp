@@ -7,6 +7,7 @@
 #include "app/FrmMain.h"
 #include "hotkeys/FrmSet.h"
 #include "hotkeys/ModHotKey.h"
+#include "lunar/FrmNong.h"
 #include "settings/FrmSetMain.h"
 #include "settings/KeyLayout.h"
 #include "settings/ModReg.h"
@@ -57,6 +58,7 @@ private Q_SLOTS:
     void noRowTickedTakesNothing();
     void mainProgramHotkeyRestoresWindow();
     void screenshotHotkeyStartsSnapshotEachTime();
+    void lunarHotkeyOpensLookup();
     void refusedCombinationNamedInBalloon();
     void hotkeysOutliveTheDialog();
     void exitReleasesHotkeysFirst();
@@ -117,10 +119,27 @@ void TstMainHotkeys::screenshotHotkeyStartsSnapshotEachTime()
     QVERIFY(start.arguments.isEmpty());
     QCOMPARE(start.style, Shell::WindowStyle::MinimizedFocus);
     // The hotkeys of windows the program does not have yet do nothing.
-    for (int id : {2, 3, 5, 6, 7, 8})
+    for (int id : {3, 5, 6, 7, 8})
         f.fake.hotkeys.fire(id);
     QCOMPARE(f.fake.shell.started.size(), 2);
     QVERIFY(!f.window.isVisible());
+}
+
+void TstMainHotkeys::lunarHotkeyOpensLookup()
+{
+    Fixture f(QStringLiteral("1|1|Alt|2"));
+    f.window.load();
+    f.fake.hotkeys.fire(2);
+    auto* lookup = f.topLevel<FrmNong>();
+    QVERIFY(lookup);
+    QCOMPARE(lookup->windowTitle(), QStringLiteral("农历查询"));
+    // Pressed again, the open window is only shown again.
+    f.fake.hotkeys.fire(2);
+    const QWidgetList windows = QApplication::topLevelWidgets();
+    QCOMPARE(std::count_if(windows.begin(), windows.end(),
+                           [](QWidget* w) { return qobject_cast<FrmNong*>(w); }),
+             1);
+    lookup->close();
 }
 
 void TstMainHotkeys::refusedCombinationNamedInBalloon()
