@@ -47,7 +47,7 @@ XcbHotkeys::~XcbHotkeys()
     if (!m_connection)
         return;
     for (const Grab& g : std::as_const(m_grabs))
-        ungrab(g);
+        ungrab(g, m_numLockBit);
     xcb_flush(m_connection);
     if (QCoreApplication::instance())
         QCoreApplication::instance()->removeNativeEventFilter(this);
@@ -97,11 +97,11 @@ void XcbHotkeys::readKeyboard()
     m_numLockBit = bitOf(XK_Num_Lock);
 }
 
-QList<std::uint16_t> XcbHotkeys::lockStates() const
+QList<std::uint16_t> XcbHotkeys::lockStates(std::uint16_t numLockBit)
 {
     QList<std::uint16_t> states{0, XCB_MOD_MASK_LOCK};
-    if (m_numLockBit)
-        states << m_numLockBit << static_cast<std::uint16_t>(m_numLockBit | XCB_MOD_MASK_LOCK);
+    if (numLockBit)
+        states << numLockBit << static_cast<std::uint16_t>(numLockBit | XCB_MOD_MASK_LOCK);
     return states;
 }
 
@@ -109,7 +109,7 @@ bool XcbHotkeys::grab(const Grab& g)
 {
     QList<xcb_void_cookie_t> cookies;
     for (const std::uint8_t keycode : g.keycodes) {
-        for (const std::uint16_t lock : lockStates())
+        for (const std::uint16_t lock : lockStates(m_numLockBit))
             cookies << xcb_grab_key_checked(m_connection, 1, m_root, g.modifiers | lock, keycode,
                                             XCB_GRAB_MODE_ASYNC, XCB_GRAB_MODE_ASYNC);
     }
@@ -121,16 +121,16 @@ bool XcbHotkeys::grab(const Grab& g)
             ok = false;
     }
     if (!ok)
-        ungrab(g);
+        ungrab(g, m_numLockBit);
     return ok;
 }
 
-void XcbHotkeys::ungrab(const Grab& g)
+void XcbHotkeys::ungrab(const Grab& g, std::uint16_t numLockBit)
 {
     // Releasing what another program holds is harmless: a client can only
     // release its own grabs.
     for (const std::uint8_t keycode : g.keycodes) {
-        for (const std::uint16_t lock : lockStates())
+        for (const std::uint16_t lock : lockStates(numLockBit))
             xcb_ungrab_key(m_connection, keycode, m_root, g.modifiers | lock);
     }
 }
@@ -180,7 +180,7 @@ void XcbHotkeys::unregisterHotkey(int id)
     const auto it = m_grabs.constFind(id);
     if (it == m_grabs.constEnd())
         return;
-    ungrab(*it);
+    ungrab(*it, m_numLockBit);
     xcb_flush(m_connection);
     m_grabs.erase(it);
 }
@@ -238,16 +238,27 @@ bool XcbHotkeys::isKeyboardChange(const void* message) const
 void XcbHotkeys::followKeyboardChange()
 {
     m_keyboardChangePending = false;
-    // Keys move when the layout changes (a German map swaps Y and Z): let
-    // go of the old keycodes and grab where the keys are now.
-    for (const Grab& g : std::as_const(m_grabs))
-        ungrab(g);
+    // Keys move when the layout changes (a German map swaps Y and Z). The
+    // same notice also comes whenever typing moves to another keyboard
+    // device, with nothing moved: a grab whose keys stay put is left alone,
+    // so no press can slip through while it is let go and taken again.
+    const std::uint16_t oldNumLockBit = m_numLockBit;
     readKeyboard();
     for (auto it = m_grabs.begin(); it != m_grabs.end();) {
-        if (place(*it) && grab(*it))
+        Grab moved = *it;
+        const bool placed = place(moved);
+        if (placed && m_numLockBit == oldNumLockBit && moved.modifiers == it->modifiers &&
+            moved.keycodes == it->keycodes) {
             ++it;
-        else
+            continue;
+        }
+        ungrab(*it, oldNumLockBit);
+        if (placed && grab(moved)) {
+            *it = moved;
+            ++it;
+        } else {
             it = m_grabs.erase(it);
+        }
     }
     xcb_flush(m_connection);
 }

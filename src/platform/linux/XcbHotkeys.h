@@ -38,9 +38,10 @@ private:
     // Where the hotkey's keys sit on today's keyboard map; false when the
     // map has no such key.
     bool place(Grab& g) const;
-    QList<std::uint16_t> lockStates() const;
+    // The lock modifiers a grab is repeated under, for a Num Lock bit.
+    static QList<std::uint16_t> lockStates(std::uint16_t numLockBit);
     bool grab(const Grab& g);
-    void ungrab(const Grab& g);
+    void ungrab(const Grab& g, std::uint16_t numLockBit);
     bool isKeyboardChange(const void* event) const;
     void followKeyboardChange();
 
