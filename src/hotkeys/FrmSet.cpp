@@ -2,6 +2,7 @@
 
 #include "app/WindowPlacement.h"
 #include "app/Tray.h"
+#include "app/texts.h"
 #include "hotkeys/texts.h"
 #include "settings/KeyLayout.h"
 #include "ui_FrmSet.h"
@@ -94,7 +95,7 @@ void FrmSet::confirm()
     if (storeRows()) {
         m_tray.balloon(HotkeyText::SavedTitle, HotkeyText::Saved, Tray::TrayPicture);
     } else {
-        m_tray.balloon(HotkeyText::Tip, HotkeyText::SaveFailed, Tray::Information);
+        m_tray.balloon(AppText::Tip, HotkeyText::SaveFailed, Tray::Information);
         m_storeFailureShown = true;
     }
     close();
@@ -109,7 +110,7 @@ void FrmSet::closeEvent(QCloseEvent* event)
 {
     // Every way out keeps the rows as shown, "取消" and the close box too.
     if (!storeRows() && !m_storeFailureShown)
-        m_tray.balloon(HotkeyText::Tip, HotkeyText::SaveFailed, Tray::Information);
+        m_tray.balloon(AppText::Tip, HotkeyText::SaveFailed, Tray::Information);
     m_storeFailureShown = false;
     m_hotkeys.apply(rows());
     event->accept();

@@ -5,7 +5,6 @@
 // Texts of the hotkeys that code sets at run time; the dialog's fixed
 // captions are in FrmSet.ui.
 namespace HotkeyText {
-inline const QString Tip = QStringLiteral("提示");
 inline const QString Restored = QStringLiteral("程序已恢复,感谢使用！");
 inline const QString SavedTitle = QStringLiteral("恭喜");
 inline const QString Saved = QStringLiteral("快捷键设置成功！如不能立即生效,请重新启动本程序！");

@@ -2,6 +2,7 @@
 
 #include "app/WindowPlacement.h"
 #include "app/Tray.h"
+#include "app/texts.h"
 #include "platform/Autostart.h"
 #include "settings/KeyLayout.h"
 #include "settings/ModReg.h"
@@ -77,8 +78,8 @@ void FrmSetMain::confirm()
     // Telling the user "saved" when the store refused would lose the
     // choices silently at the next start.
     if (stored)
-        m_tray.balloon(SettingsText::Tip, SettingsText::Saved, Tray::TrayPicture);
+        m_tray.balloon(AppText::Tip, SettingsText::Saved, Tray::TrayPicture);
     else
-        m_tray.balloon(SettingsText::Tip, SettingsText::SaveFailed, Tray::Information);
+        m_tray.balloon(AppText::Tip, SettingsText::SaveFailed, Tray::Information);
     close();
 }

@@ -7,7 +7,6 @@ namespace SettingsText {
 inline const QString ReminderPlaceholder = QStringLiteral("在这里输入您要提醒的内容。。。");
 inline const QString RunPathPlaceholder = QStringLiteral("点击添加添加程序路径...");
 
-inline const QString Tip = QStringLiteral("提示");
 inline const QString Saved = QStringLiteral("设置成功,谢谢使用！");
 // The store or the autostart entry refused a change: the dialog's choices
 // are not all kept.

@@ -41,6 +41,14 @@ struct Fixture {
         dialog->show();
     }
     QCheckBox* box(int n) { return dialog->findChild<QCheckBox*>(QLatin1String(kBoxes[n])); }
+    // The four boxes as "1"/"0", in the order of kNames.
+    QString ticks()
+    {
+        QString shown;
+        for (int n = 0; n < 4; ++n)
+            shown += box(n)->isChecked() ? u'1' : u'0';
+        return shown;
+    }
     void click(const char* button)
     {
         QTest::mouseClick(dialog->findChild<QPushButton*>(QLatin1String(button)), Qt::LeftButton);
@@ -112,10 +120,7 @@ void TstFrmSetMain::boxesShowStoredValues()
     Fixture f;
     f.store(stored);
     f.open();
-    QString shown;
-    for (int n = 0; n < 4; ++n)
-        shown += f.box(n)->isChecked() ? u'1' : u'0';
-    QCOMPARE(shown, ticked);
+    QCOMPARE(f.ticks(), ticked);
 }
 
 void TstFrmSetMain::confirmStoresEachBox_data()
@@ -158,10 +163,7 @@ void TstFrmSetMain::confirmStoresEachBox()
 
     // Reopened, it shows what was stored.
     f.open();
-    QString shown;
-    for (int n = 0; n < 4; ++n)
-        shown += f.box(n)->isChecked() ? u'1' : u'0';
-    QCOMPARE(shown, ticked);
+    QCOMPARE(f.ticks(), ticked);
 }
 
 void TstFrmSetMain::cancelChangesNothing()
