@@ -25,12 +25,13 @@ void FrmMain::setUpHotkeys()
 
     m_modHotKey->setAction(HotkeyTable::MainWindow, [this] { restoreByHotkey(); });
     m_modHotKey->setAction(HotkeyTable::Lunar, [this] { showNongLi(); });
+    m_modHotKey->setAction(HotkeyTable::NetTime, [this] { openTimeDialog(); });
     m_modHotKey->setAction(HotkeyTable::Screenshot, [this] { launchScreenshot(); });
-    // The network time, countdown timer, desktop note, desktop clock and
-    // about windows are not part of the program yet; their hotkeys are held
-    // and do nothing until each window is bound here.
-    for (const int id : {HotkeyTable::NetTime, HotkeyTable::Countdown, HotkeyTable::DeskNote,
-                         HotkeyTable::DeskClock, HotkeyTable::About})
+    // The countdown timer, desktop note, desktop clock and about windows are
+    // not part of the program yet; their hotkeys are held and do nothing
+    // until each window is bound here.
+    for (const int id : {HotkeyTable::Countdown, HotkeyTable::DeskNote, HotkeyTable::DeskClock,
+                         HotkeyTable::About})
         m_modHotKey->setAction(id, [] {});
 
     const auto open = [this](const char* item, void (FrmMain::*slot)()) {

@@ -161,7 +161,7 @@ exit_through_tray_menu()
 "$reg" create HKLM "$fastkey" || e2e_fail "cannot create $fastkey"
 set_row 0 1 Ctrl 1  # main window
 set_row 1 1 Alt Y   # lunar lookup; a German layout moves Y
-set_row 2 1 Win Z   # network time: no window yet, but the keys are held
+set_row 2 1 Win Z   # network time
 set_row 3 1 Shift p # screenshot: "p" is the key code of F1
 set_row 4 1 Alt ""  # no key: skipped, nothing grabbed
 set_row 5 0 Ctrl 6  # not ticked
@@ -183,6 +183,9 @@ close_window "$title" "$pid"
 press_for_window alt+y "农历查询" "$pid"
 e2e_screenshot alt-y
 close_window "农历查询" "$pid"
+
+press_for_window super+z "网络校时" "$pid"
+close_window "网络校时" "$pid"
 
 press_for_window shift+F1 "屏幕截图"
 e2e_screenshot shift-f1

@@ -7,7 +7,6 @@
 #include "app/FrmMain.h"
 #include "hotkeys/FrmSet.h"
 #include "hotkeys/ModHotKey.h"
-#include "lunar/FrmNong.h"
 #include "settings/FrmSetMain.h"
 #include "settings/KeyLayout.h"
 #include "settings/ModReg.h"
@@ -58,7 +57,8 @@ private Q_SLOTS:
     void noRowTickedTakesNothing();
     void mainProgramHotkeyRestoresWindow();
     void screenshotHotkeyStartsSnapshotEachTime();
-    void lunarHotkeyOpensLookup();
+    void hotkeysOpenTheirWindows_data();
+    void hotkeysOpenTheirWindows();
     void refusedCombinationNamedInBalloon();
     void hotkeysOutliveTheDialog();
     void exitReleasesHotkeysFirst();
@@ -119,27 +119,41 @@ void TstMainHotkeys::screenshotHotkeyStartsSnapshotEachTime()
     QVERIFY(start.arguments.isEmpty());
     QCOMPARE(start.style, Shell::WindowStyle::MinimizedFocus);
     // The hotkeys of windows the program does not have yet do nothing.
-    for (int id : {3, 5, 6, 7, 8})
+    for (int id : {5, 6, 7, 8})
         f.fake.hotkeys.fire(id);
     QCOMPARE(f.fake.shell.started.size(), 2);
     QVERIFY(!f.window.isVisible());
 }
 
-void TstMainHotkeys::lunarHotkeyOpensLookup()
+void TstMainHotkeys::hotkeysOpenTheirWindows_data()
 {
-    Fixture f(QStringLiteral("1|1|Alt|2"));
+    QTest::addColumn<int>("id");
+    QTest::addColumn<QString>("title");
+    QTest::newRow("lunar lookup") << 2 << "农历查询";
+    QTest::newRow("network time") << 3 << "网络校时";
+}
+
+void TstMainHotkeys::hotkeysOpenTheirWindows()
+{
+    QFETCH(int, id);
+    QFETCH(QString, title);
+
+    Fixture f;
     f.window.load();
-    f.fake.hotkeys.fire(2);
-    auto* lookup = f.topLevel<FrmNong>();
-    QVERIFY(lookup);
-    QCOMPARE(lookup->windowTitle(), QStringLiteral("农历查询"));
+    const auto shown = [&title] {
+        QList<QWidget*> found;
+        for (QWidget* w : QApplication::topLevelWidgets()) {
+            if (w->isVisible() && w->windowTitle() == title)
+                found << w;
+        }
+        return found;
+    };
+    f.fake.hotkeys.fire(id);
+    QCOMPARE(shown().size(), 1);
     // Pressed again, the open window is only shown again.
-    f.fake.hotkeys.fire(2);
-    const QWidgetList windows = QApplication::topLevelWidgets();
-    QCOMPARE(std::count_if(windows.begin(), windows.end(),
-                           [](QWidget* w) { return qobject_cast<FrmNong*>(w); }),
-             1);
-    lookup->close();
+    f.fake.hotkeys.fire(id);
+    QCOMPARE(shown().size(), 1);
+    shown().constFirst()->close();
 }
 
 void TstMainHotkeys::refusedCombinationNamedInBalloon()
