@@ -57,11 +57,6 @@ public:
     std::int64_t bootSeconds() const { return m_bootSeconds; }
     const MainMenus& menus() const { return *m_menus; }
 
-    // The global hotkeys, held from the load step until the exit.
-    ModHotKey& modHotKey() const { return *m_modHotKey; }
-    // Hotkey 1: back in its normal state, with a balloon.
-    void restoreByHotkey();
-
 Q_SIGNALS:
     // The exit sequence has run; the process may end.
     void exited();
@@ -75,8 +70,11 @@ private:
     void balloon(const QString& text);
     void setUpLunar();
 
-    // Hotkeys and the settings dialogs (FrmMainHotkeys.cpp).
+    // Hotkeys and the settings dialogs (FrmMainHotkeys.cpp). The hotkeys
+    // are held from the load step until the exit.
     void setUpHotkeys();
+    // Hotkey 1: back in its normal state, with a balloon.
+    void restoreByHotkey();
     void openHotkeyDialog();
     void openSettingsDialog();
 

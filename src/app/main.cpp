@@ -47,8 +47,9 @@ int main(int argc, char* argv[])
     XdgAutostart autostart(QCoreApplication::applicationFilePath());
     TimedatedSystemTime systemTime;
     XcbHotkeys hotkeys;
-    const Platform platform{*store.registry, codePage,   clock,  shell,
-                            autostart,       systemTime, hotkeys};
+    const Platform platform{
+        *store.registry, codePage, clock, shell, autostart, systemTime, hotkeys,
+    };
     ModReg reg(platform.registry, platform.codePage);
     SystemTray tray;
 
