@@ -14,6 +14,8 @@ PACKAGES=(
     # the test desktop
     xvfb openbox trayer xdotool x11-utils x11-xkb-utils imagemagick
     fonts-noto-cjk dbus dbus-x11 python3-dbusmock
+    # GLib reads the autostart entry back in its test
+    python3-gi gir1.2-glib-2.0
     # tools used by tests and benchmarks
     sqlite3 strace procps
 )

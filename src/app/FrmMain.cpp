@@ -5,6 +5,7 @@
 #include "app/Tray.h"
 #include "app/WindowOpener.h"
 #include "app/texts.h"
+#include "hotkeys/ModHotKey.h"
 #include "nettime/FrmTime.h"
 #include "platform/Clock.h"
 #include "platform/Shell.h"
@@ -44,6 +45,7 @@ FrmMain::FrmMain(const Platform& platform, ModReg& reg, Tray& tray, QWidget* par
 
     connectControls();
     setUpLunar();
+    setUpHotkeys();
     connect(&m_tray, &Tray::doubleClicked, this, &FrmMain::restoreFromTray);
 }
 

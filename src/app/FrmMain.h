@@ -11,6 +11,9 @@
 
 class FrmNong;
 class FrmTime;
+class FrmSet;
+class FrmSetMain;
+class ModHotKey;
 class ModReg;
 class QTimer;
 class Tray;
@@ -67,6 +70,14 @@ private:
     void balloon(const QString& text);
     void setUpLunar();
 
+    // Hotkeys and the settings dialogs (FrmMainHotkeys.cpp). The hotkeys
+    // are held from the load step until the exit.
+    void setUpHotkeys();
+    // Hotkey 1: back in its normal state, with a balloon.
+    void restoreByHotkey();
+    void openHotkeyDialog();
+    void openSettingsDialog();
+
     Platform m_platform;
     ModReg& m_reg;
     Tray& m_tray;
@@ -77,6 +88,9 @@ private:
     QPointer<FrmNong> m_frmNong;
 
     QPointer<FrmTime> m_frmTime;
+    std::unique_ptr<ModHotKey> m_modHotKey;
+    QPointer<FrmSet> m_frmSet;
+    QPointer<FrmSetMain> m_frmSetMain;
 
     std::int64_t m_bootSeconds = 0;
     int m_closeToTray = 0;

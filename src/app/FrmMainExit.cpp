@@ -3,6 +3,7 @@
 #include "app/FrmMain.h"
 #include "app/Tray.h"
 #include "app/texts.h"
+#include "hotkeys/ModHotKey.h"
 
 #include <QApplication>
 #include <QCloseEvent>
@@ -33,6 +34,7 @@ void FrmMain::closeEvent(QCloseEvent* event)
     // Hotkeys are released first when they are in use, then the icon goes
     // and every other window runs its own close step; none of them can
     // stop the exit.
+    m_modHotKey->releaseAll();
     m_tray.remove();
     const QWidgetList windows = QApplication::topLevelWidgets();
     for (QWidget* window : windows) {

@@ -7,6 +7,7 @@
 #include "app/Tray.h"
 #include "app/WindowPlacement.h"
 #include "app/texts.h"
+#include "hotkeys/ModHotKey.h"
 #include "platform/Clock.h"
 #include "settings/ModReg.h"
 #include "ui_FrmMain.h"
@@ -38,6 +39,8 @@ void FrmMain::load(const QString& storeNotice)
 
     // The reminder, the timed power action, the desktop tools and the
     // hotkeys are brought back here, in that order, as they come in.
+
+    m_modHotKey->registerStored();
 
     tickClock();
     if (startHidden)

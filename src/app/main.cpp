@@ -7,6 +7,7 @@
 #include "platform/linux/SystemClock.h"
 #include "platform/linux/TimedatedSystemTime.h"
 #include "platform/linux/UserStore.h"
+#include "platform/linux/XcbHotkeys.h"
 #include "platform/linux/XdgAutostart.h"
 #include "settings/ModReg.h"
 
@@ -45,7 +46,10 @@ int main(int argc, char* argv[])
     DesktopShell shell;
     XdgAutostart autostart(QCoreApplication::applicationFilePath());
     TimedatedSystemTime systemTime;
-    const Platform platform{*store.registry, codePage, clock, shell, autostart, systemTime};
+    XcbHotkeys hotkeys;
+    const Platform platform{
+        *store.registry, codePage, clock, shell, autostart, systemTime, hotkeys,
+    };
     ModReg reg(platform.registry, platform.codePage);
     SystemTray tray;
 

@@ -3,6 +3,7 @@
 class Autostart;
 class Clock;
 class CodePage;
+class Hotkeys;
 class Registry;
 class Shell;
 class SystemTime;
@@ -16,4 +17,5 @@ struct Platform {
     Shell& shell;
     Autostart& autostart;
     SystemTime& systemTime;
+    Hotkeys& hotkeys;
 };

@@ -6,4 +6,9 @@ namespace SettingsText {
 // First-run defaults shown in the dialogs until the user types their own.
 inline const QString ReminderPlaceholder = QStringLiteral("在这里输入您要提醒的内容。。。");
 inline const QString RunPathPlaceholder = QStringLiteral("点击添加添加程序路径...");
+
+inline const QString Saved = QStringLiteral("设置成功,谢谢使用！");
+// The store or the autostart entry refused a change: the dialog's choices
+// are not all kept.
+inline const QString SaveFailed = QStringLiteral("设置保存失败,部分设置未能写入！");
 } // namespace SettingsText

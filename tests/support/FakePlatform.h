@@ -3,6 +3,7 @@
 #include "FakeAutostart.h"
 #include "FakeClock.h"
 #include "MemoryRegistry.h"
+#include "RecordingHotkeys.h"
 #include "RecordingShell.h"
 #include "RecordingSystemTime.h"
 #include "platform/Platform.h"
@@ -17,9 +18,10 @@ struct FakePlatform {
     RecordingShell shell;
     FakeAutostart autostart;
     RecordingSystemTime systemTime;
+    RecordingHotkeys hotkeys;
 
     Platform platform()
     {
-        return Platform{registry, codePage, clock, shell, autostart, systemTime};
+        return Platform{registry, codePage, clock, shell, autostart, systemTime, hotkeys};
     }
 };

@@ -1,0 +1,59 @@
+// The main window's global hotkeys and the two settings dialogs of its
+// "设置(&S)" menu.
+
+#include "app/FrmMain.h"
+#include "app/Tray.h"
+#include "app/WindowOpener.h"
+#include "app/texts.h"
+#include "hotkeys/FrmSet.h"
+#include "hotkeys/ModHotKey.h"
+#include "hotkeys/texts.h"
+#include "settings/FrmSetMain.h"
+
+#include <QAction>
+
+void FrmMain::setUpHotkeys()
+{
+    m_modHotKey = std::make_unique<ModHotKey>(m_platform.hotkeys, m_reg, m_platform.codePage);
+    connect(m_modHotKey.get(), &ModHotKey::registrationFailed, this,
+            [this](const QStringList& combinations) {
+                m_tray.balloon(
+                    AppText::Tip,
+                    HotkeyText::RegisterFailed.arg(combinations.join(HotkeyText::Separator)),
+                    Tray::Information);
+            });
+
+    m_modHotKey->setAction(HotkeyTable::MainWindow, [this] { restoreByHotkey(); });
+    m_modHotKey->setAction(HotkeyTable::Lunar, [this] { showNongLi(); });
+    m_modHotKey->setAction(HotkeyTable::NetTime, [this] { openTimeDialog(); });
+    m_modHotKey->setAction(HotkeyTable::Screenshot, [this] { launchScreenshot(); });
+    // The countdown timer, desktop note, desktop clock and about windows are
+    // not part of the program yet; their hotkeys are held and do nothing
+    // until each window is bound here.
+    for (const int id : {HotkeyTable::Countdown, HotkeyTable::DeskNote, HotkeyTable::DeskClock,
+                         HotkeyTable::About})
+        m_modHotKey->setAction(id, [] {});
+
+    const auto open = [this](const char* item, void (FrmMain::*slot)()) {
+        connect(m_menus->item(QLatin1String(item)), &QAction::triggered, this, slot);
+    };
+    open("MnuKey", &FrmMain::openHotkeyDialog);
+    open("MnuHotKey", &FrmMain::openHotkeyDialog);
+    open("MnuSetSys", &FrmMain::openSettingsDialog);
+}
+
+void FrmMain::restoreByHotkey()
+{
+    showMainWindow();
+    balloon(HotkeyText::Restored);
+}
+
+void FrmMain::openHotkeyDialog()
+{
+    openWindow(m_frmSet, m_reg, m_tray, *m_modHotKey, this);
+}
+
+void FrmMain::openSettingsDialog()
+{
+    openWindow(m_frmSetMain, m_reg, m_platform.autostart, m_tray, this);
+}

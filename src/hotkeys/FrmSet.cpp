@@ -1,0 +1,117 @@
+#include "hotkeys/FrmSet.h"
+
+#include "app/WindowPlacement.h"
+#include "app/Tray.h"
+#include "app/texts.h"
+#include "hotkeys/texts.h"
+#include "settings/KeyLayout.h"
+#include "ui_FrmSet.h"
+
+#include <QCheckBox>
+#include <QCloseEvent>
+#include <QComboBox>
+#include <QLineEdit>
+
+namespace {
+const QString kDefaultModifier = QStringLiteral("Alt");
+} // namespace
+
+FrmSet::FrmSet(ModReg& reg, Tray& tray, ModHotKey& hotkeys, QWidget* parent)
+    : QDialog(parent), m_reg(reg), m_tray(tray), m_hotkeys(hotkeys),
+      m_ui(std::make_unique<Ui::FrmSet>())
+{
+    m_ui->setupUi(this);
+    // A small tool window that stays above the others: a close box, no
+    // minimise or maximise, no taskbar entry.
+    setWindowFlags(Qt::Tool | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
+                   Qt::WindowCloseButtonHint | Qt::WindowStaysOnTopHint);
+    setFixedSize(size());
+
+    for (int i = 0; i < HotkeyTable::RowCount; ++i) {
+        const auto n = static_cast<std::size_t>(i);
+        m_check[n] = findChild<QCheckBox*>(QStringLiteral("Check1_%1").arg(i));
+        m_combo[n] = findChild<QComboBox*>(QStringLiteral("Combo1_%1").arg(i));
+        m_text[n] = findChild<QLineEdit*>(QStringLiteral("Text1_%1").arg(i));
+        m_combo[n]->addItems({QStringLiteral("Alt"), QStringLiteral("Ctrl"),
+                              QStringLiteral("Shift"), QStringLiteral("Win")});
+        m_combo[n]->setCurrentText(kDefaultModifier);
+        connect(m_check[n], &QCheckBox::toggled, this, &FrmSet::enableTickedRows);
+    }
+    connect(m_ui->Command1, &QPushButton::clicked, this, &FrmSet::confirm);
+    connect(m_ui->Command2, &QPushButton::clicked, this, &FrmSet::close);
+
+    centreOnScreen(*this);
+    loadRows();
+}
+
+FrmSet::~FrmSet() = default;
+
+void FrmSet::loadRows()
+{
+    for (int i = 0; i < HotkeyTable::RowCount; ++i) {
+        const auto n = static_cast<std::size_t>(i);
+        // A value never saved leaves the box as it is: unticked, "Alt", the
+        // row's digit.
+        const HotkeyRow stored = HotkeyTable::readRow(m_reg, i);
+        if (!stored.ch.isEmpty())
+            m_check[n]->setChecked(stored.ch.trimmed().toInt() == 1);
+        if (!stored.co.isEmpty())
+            m_combo[n]->setCurrentText(stored.co);
+        if (!stored.tx.isEmpty())
+            m_text[n]->setText(stored.tx);
+    }
+    enableTickedRows();
+}
+
+void FrmSet::enableTickedRows()
+{
+    for (std::size_t n = 0; n < m_check.size(); ++n) {
+        const bool ticked = m_check[n]->isChecked();
+        m_combo[n]->setEnabled(ticked);
+        m_text[n]->setEnabled(ticked);
+    }
+}
+
+ModHotKey::Rows FrmSet::rows() const
+{
+    ModHotKey::Rows rows;
+    for (std::size_t n = 0; n < rows.size(); ++n)
+        rows[n] = {m_check[n]->isChecked() ? Stored::Ticked : Stored::Unticked,
+                   m_combo[n]->currentText(), m_text[n]->text()};
+    return rows;
+}
+
+bool FrmSet::storeRows()
+{
+    const ModHotKey::Rows values = rows();
+    bool stored = true;
+    for (int i = 0; i < HotkeyTable::RowCount; ++i)
+        stored &= HotkeyTable::writeRow(m_reg, i, values[static_cast<std::size_t>(i)]);
+    return stored;
+}
+
+void FrmSet::confirm()
+{
+    if (storeRows()) {
+        m_tray.balloon(HotkeyText::SavedTitle, HotkeyText::Saved, Tray::TrayPicture);
+    } else {
+        m_tray.balloon(AppText::Tip, HotkeyText::SaveFailed, Tray::Information);
+        m_storeFailureShown = true;
+    }
+    close();
+}
+
+void FrmSet::reject()
+{
+    close();
+}
+
+void FrmSet::closeEvent(QCloseEvent* event)
+{
+    // Every way out keeps the rows as shown, "取消" and the close box too.
+    if (!storeRows() && !m_storeFailureShown)
+        m_tray.balloon(AppText::Tip, HotkeyText::SaveFailed, Tray::Information);
+    m_storeFailureShown = false;
+    m_hotkeys.apply(rows());
+    event->accept();
+}

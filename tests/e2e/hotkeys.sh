@@ -1,0 +1,237 @@
+#!/usr/bin/env bash
+# Global hotkeys on a real X desktop. Rows stored with lantoshut-reg are
+# grabbed at start-up and each opens its window, whatever the lock lights
+# and the keyboard layout; a row changed in the hotkey dialog answers as soon
+# as the dialog closes; the exit lets every combination go; a restart takes
+# the stored rows again.
+set -euo pipefail
+
+here=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
+# shellcheck source=desktop.sh
+source "$here/desktop.sh"
+
+bin=${LANTOSHUT_BIN_DIR:?LANTOSHUT_BIN_DIR names the folder with lantoshut and lantoshut-reg}
+app="$bin/lantoshut"
+reg="$bin/lantoshut-reg"
+title="岚拓关机助手"
+[ -x "$app" ] || e2e_fail "$app is not built"
+[ -x "$reg" ] || e2e_fail "$reg is not built"
+start_timeout=30
+fastkey='Software\LantoShut\FastKey'
+
+e2e_desktop_start
+
+# What another X client finds when it tries to grab each combination
+# "MODMASK:KEYSYM" on the root window under every lock state: "taken" (held
+# by someone, under all four), "free" (under none) or "partly".
+grab_states()
+{
+    /usr/bin/python3 - "$@" <<'PYEOF'
+import ctypes, sys
+from ctypes import c_int, c_uint, c_ulong, c_void_p, c_char_p, c_ubyte
+
+class XErrorEvent(ctypes.Structure):
+    _fields_ = [("type", c_int), ("display", c_void_p), ("resourceid", c_ulong),
+                ("serial", c_ulong), ("error_code", c_ubyte), ("request_code", c_ubyte),
+                ("minor_code", c_ubyte)]
+
+x = ctypes.cdll.LoadLibrary("libX11.so.6")
+x.XOpenDisplay.restype = c_void_p
+x.XOpenDisplay.argtypes = [c_char_p]
+x.XDefaultRootWindow.restype = c_ulong
+x.XDefaultRootWindow.argtypes = [c_void_p]
+x.XStringToKeysym.restype = c_ulong
+x.XStringToKeysym.argtypes = [c_char_p]
+x.XKeysymToKeycode.restype = c_ubyte
+x.XKeysymToKeycode.argtypes = [c_void_p, c_ulong]
+x.XGrabKey.argtypes = [c_void_p, c_int, c_uint, c_ulong, c_int, c_int, c_int]
+x.XUngrabKey.argtypes = [c_void_p, c_int, c_uint, c_ulong]
+x.XSync.argtypes = [c_void_p, c_int]
+HANDLER = ctypes.CFUNCTYPE(c_int, c_void_p, ctypes.POINTER(XErrorEvent))
+errors = []
+handler = HANDLER(lambda d, e: errors.append(e.contents.error_code) or 0)
+x.XSetErrorHandler(handler)
+
+display = x.XOpenDisplay(None)
+root = x.XDefaultRootWindow(display)
+LOCK, NUM_LOCK = 2, 16
+states = []
+for combo in sys.argv[1:]:
+    mods, name = combo.split(":")
+    code = x.XKeysymToKeycode(display, x.XStringToKeysym(name.encode()))
+    taken = 0
+    for lock in (0, LOCK, NUM_LOCK, LOCK | NUM_LOCK):
+        del errors[:]
+        x.XGrabKey(display, code, int(mods) | lock, root, 1, 1, 1)
+        x.XSync(display, 0)
+        if errors:
+            taken += 1
+        else:
+            x.XUngrabKey(display, code, int(mods) | lock, root)
+            x.XSync(display, 0)
+    states.append({0: "free", 4: "taken"}.get(taken, "partly"))
+print(" ".join(states))
+PYEOF
+}
+
+expect_grabs()
+{
+    local expected=$1 actual
+    shift
+    actual=$(grab_states "$@")
+    [ "$actual" = "$expected" ] || e2e_fail "grabs of $*: '$actual', expected '$expected'"
+}
+
+set_row()
+{
+    local row=$1 ch=$2 co=$3 tx=$4
+    if ! { "$reg" set HKLM "$fastkey" "${row}ch" "$ch" &&
+        "$reg" set HKLM "$fastkey" "${row}co" "$co" &&
+        "$reg" set HKLM "$fastkey" "${row}tx" "$tx"; }; then
+        e2e_fail "cannot store hotkey row $row"
+    fi
+}
+
+wait_tray_icon()
+{
+    e2e_poll "$start_timeout" e2e_has_tray_icon "$1" || e2e_fail "no tray icon of $1 in trayer"
+}
+
+# Presses KEYS and waits for the window NAME (of PID, when given).
+press_for_window()
+{
+    local keys=$1 name=$2 pid=${3:-}
+    xdotool key --clearmodifiers "$keys"
+    e2e_poll 10 e2e_window_shown "$name" "$pid" || {
+        e2e_screenshot "no-window-after-$keys"
+        e2e_fail "$keys showed no window '$name'"
+    }
+}
+
+# Closes the window NAME of PID as its close box would (openbox: Alt+F4).
+close_window()
+{
+    local name=$1 pid=$2 w
+    w=$(e2e_windows "$name" "$pid" | head -n 1)
+    [ -n "$w" ] || e2e_fail "no window '$name' to close"
+    xdotool windowactivate --sync "$w"
+    xdotool key --clearmodifiers alt+F4
+    e2e_poll 10 e2e_not_shown "$name" "$pid" || e2e_fail "'$name' did not close"
+}
+
+e2e_not_shown() { ! e2e_window_shown "$@"; }
+
+balloon_of()
+{
+    local w
+    for w in $(xdotool search --onlyvisible --pid "$1" 2>/dev/null); do
+        xprop -id "$w" _NET_WM_WINDOW_TYPE 2>/dev/null | grep -q TOOLTIP && echo "$w"
+    done
+}
+
+no_balloon() { [ -z "$(balloon_of "$1")" ]; }
+
+# A balloon points at the tray icon with its tip over the icon's middle, where
+# a click only closes the balloon: close the balloons first by clicking them.
+open_tray_menu()
+{
+    local pid=$1 x y w X Y WIDTH HEIGHT
+    for w in $(balloon_of "$pid"); do
+        eval "$(xdotool getwindowgeometry --shell "$w" | grep -E '^(X|Y|WIDTH|HEIGHT)=')"
+        xdotool mousemove $((X + WIDTH / 2)) $((Y + HEIGHT / 2)) click 1
+    done
+    e2e_poll 5 no_balloon "$pid" || e2e_fail "a balloon stays in front of the tray icon"
+    read -r x y < <(e2e_tray_icon_centre "$pid")
+    xdotool mousemove "$x" "$y" click 3
+    e2e_poll 10 e2e_popup_shown "$pid" || e2e_fail "right-click on the tray icon opened no menu"
+}
+
+exit_through_tray_menu()
+{
+    local pid=$1 status=0
+    open_tray_menu "$pid"
+    xdotool key e
+    e2e_wait_pid "$pid" 10 || status=$?
+    [ "$status" -eq 0 ] || e2e_fail "the program ended with status $status after 退出程序"
+}
+
+# --- Stored rows; a later run, so the program starts in the tray ---------
+"$reg" create HKLM 'Software\LantoShut\First' || e2e_fail "cannot create the first-run key"
+"$reg" set HKLM 'Software\LantoShut\First' Main Yes || e2e_fail "cannot store the first-run mark"
+"$reg" create HKLM "$fastkey" || e2e_fail "cannot create $fastkey"
+set_row 0 1 Ctrl 1  # main window
+set_row 1 1 Alt Y   # lunar lookup; a German layout moves Y
+set_row 2 1 Win Z   # network time
+set_row 3 1 Shift p # screenshot: "p" is the key code of F1
+set_row 4 1 Alt ""  # no key: skipped, nothing grabbed
+set_row 5 0 Ctrl 6  # not ticked
+
+e2e_spawn app-1 "$app"
+pid=$E2E_LAST_PID
+wait_tray_icon "$pid"
+e2e_window_shown "$title" "$pid" && e2e_fail "a later start showed the main window"
+
+# Control 4, Mod1 8, Shift 1, Mod4 64.
+expect_grabs "taken taken taken taken free free free" \
+    4:1 8:y 64:z 1:F1 8:Alt_L 4:6 0:y
+
+# --- Each combination opens its window ----------------------------------
+press_for_window ctrl+1 "$title" "$pid"
+e2e_screenshot ctrl-1
+close_window "$title" "$pid"
+
+press_for_window alt+y "农历查询" "$pid"
+e2e_screenshot alt-y
+close_window "农历查询" "$pid"
+
+press_for_window super+z "网络校时" "$pid"
+close_window "网络校时" "$pid"
+
+press_for_window shift+F1 "屏幕截图"
+e2e_screenshot shift-f1
+snapshot=$(xdotool getwindowpid "$(e2e_windows "屏幕截图" | head -n 1)")
+xdotool key Escape
+e2e_poll 10 e2e_not_running "$snapshot" || e2e_fail "the screenshot program did not end on Esc"
+
+# Whatever the lock lights show.
+xdotool key Caps_Lock Num_Lock
+press_for_window ctrl+1 "$title" "$pid"
+close_window "$title" "$pid"
+xdotool key Caps_Lock Num_Lock
+
+# Whatever the keyboard layout: German puts Y where Z was.
+setxkbmap de
+press_for_window alt+y "农历查询" "$pid"
+close_window "农历查询" "$pid"
+setxkbmap us
+
+# --- The dialog changes row 0 to Ctrl+M; it answers once the dialog shut --
+open_tray_menu "$pid"
+xdotool key q # 快捷键设置(&Q)
+dialog=$(e2e_wait_window "快捷键设置" "$pid" 10) || e2e_fail "the tray menu opened no hotkey dialog"
+# Row 0's key box and 确定, in the dialog's own coordinates.
+xdotool mousemove --window "$dialog" 230 62 click --repeat 3 1
+xdotool key --clearmodifiers ctrl+a
+xdotool type M
+e2e_screenshot dialog
+xdotool mousemove --window "$dialog" 87 254 click 1
+e2e_poll 10 e2e_not_shown "快捷键设置" "$pid" || e2e_fail "确定 did not close the hotkey dialog"
+[ "$("$reg" query HKLM "$fastkey" 0tx)" = "M" ] || e2e_fail "row 0's key was not stored as M"
+
+expect_grabs "free taken" 4:1 4:m
+press_for_window ctrl+m "$title" "$pid"
+close_window "$title" "$pid"
+
+# --- Exit lets go of everything ------------------------------------------
+exit_through_tray_menu "$pid"
+expect_grabs "free free free free" 4:m 8:y 64:z 1:F1
+
+# --- A restart takes the stored rows again --------------------------------
+e2e_spawn app-2 "$app"
+pid=$E2E_LAST_PID
+wait_tray_icon "$pid"
+expect_grabs "taken taken" 4:m 8:y
+press_for_window ctrl+m "$title" "$pid"
+e2e_screenshot restarted
+exit_through_tray_menu "$pid"
+e2e_log "hotkeys passed"
