@@ -46,6 +46,7 @@ FrmMain::FrmMain(const Platform& platform, ModReg& reg, Tray& tray, QWidget* par
     connectControls();
     setUpLunar();
     setUpHotkeys();
+    setupShut();
     connect(&m_tray, &Tray::doubleClicked, this, &FrmMain::restoreFromTray);
 }
 
