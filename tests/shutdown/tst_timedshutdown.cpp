@@ -129,6 +129,14 @@ void TestTimedShutdown::lateTicks()
     }
     QVERIFY2(elapsedMs >= 101000 && elapsedMs < 101000 + 1500,
              qPrintable(QString::number(elapsedMs)));
+
+    // A stall across the warning second stops at 30: the card gets its
+    // full thirty seconds.
+    Fixture g;
+    g.shut.arm({40, false}, {}, 0);
+    g.p.clock.advance(15400);
+    QCOMPARE(g.shut.tick(), Step::Warn);
+    QCOMPARE(g.shut.ShutSeconds(), 30);
 }
 
 void TestTimedShutdown::suspend_data()
