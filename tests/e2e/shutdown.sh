@@ -64,7 +64,7 @@ e2e_screenshot started
 powered_off() { grep -q 'PowerOff' "$calls" 2>/dev/null; }
 
 # --- The warning card, 30 seconds before --------------------------------
-card_id() { xdotool search --onlyvisible --pid "$pid" --name '^FrmShutPromt' 2>/dev/null | head -n 1; }
+card_id() { xdotool search --all --onlyvisible --pid "$pid" --name '^FrmShutPromt' 2>/dev/null | head -n 1; }
 card_shown() { [ -n "$(card_id)" ]; }
 e2e_poll $((ahead + 5)) card_shown || e2e_fail "no warning card appeared"
 shown_at=$(date +%s)
@@ -97,7 +97,7 @@ e2e_log "PowerOff at $at, due $due: ${error_ms} ms off"
 [ "${error_ms#-}" -le 2000 ] || e2e_fail "PowerOff came ${error_ms} ms off the planned second"
 # The card ends with the count; the program stays, since the mock shuts
 # nothing down.
-e2e_poll 5 bash -c "! xdotool search --onlyvisible --pid $pid --name '^FrmShutPromt' >/dev/null 2>&1" ||
+e2e_poll 5 bash -c "! xdotool search --all --onlyvisible --pid $pid --name '^FrmShutPromt' >/dev/null 2>&1" ||
     e2e_fail "the warning card is still up after the action"
 e2e_running "$pid" || e2e_fail "the program ended by itself"
 e2e_log "passed"
