@@ -28,17 +28,12 @@ done
 
 # shellcheck source=../tests/e2e/desktop.sh
 source "$root/tests/e2e/desktop.sh"
+# shellcheck source=../tests/e2e/logind.sh
+source "$root/tests/e2e/logind.sh"
 e2e_desktop_start
 
 calls="$E2E_TMP/logind-calls.log"
-e2e_spawn logind /usr/bin/python3 -m dbusmock --system --template logind -l "$calls"
-logind_up()
-{
-    dbus-send --system --print-reply --dest=org.freedesktop.DBus /org/freedesktop/DBus \
-        org.freedesktop.DBus.NameHasOwner string:org.freedesktop.login1 2>/dev/null |
-        grep -q 'boolean true'
-}
-e2e_poll 20 logind_up || e2e_fail "no mock logind"
+e2e_start_logind "$calls"
 
 run=0
 # Fresh settings for a later start (tray only) with the given Shut values,

@@ -9,6 +9,8 @@ set -euo pipefail
 here=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
 # shellcheck source=desktop.sh
 source "$here/desktop.sh"
+# shellcheck source=logind.sh
+source "$here/logind.sh"
 
 bin=${LANTOSHUT_BIN_DIR:?LANTOSHUT_BIN_DIR names the folder with lantoshut and lantoshut-reg}
 app="$bin/lantoshut"
@@ -22,14 +24,7 @@ e2e_desktop_start
 
 # --- logind: the mock on the private system bus, logging every call -------
 calls="$E2E_TMP/logind-calls.log"
-e2e_spawn logind /usr/bin/python3 -m dbusmock --system --template logind -l "$calls"
-logind_up()
-{
-    dbus-send --system --print-reply --dest=org.freedesktop.DBus /org/freedesktop/DBus \
-        org.freedesktop.DBus.NameHasOwner string:org.freedesktop.login1 2>/dev/null |
-        grep -q 'boolean true'
-}
-e2e_poll 20 logind_up || e2e_fail "the mock logind did not come up on the private system bus"
+e2e_start_logind "$calls"
 
 # --- The store: a later run with a daily shutdown at a clock time ---------
 set_value()
@@ -69,17 +64,19 @@ card_shown() { [ -n "$(card_id)" ]; }
 e2e_poll $((ahead + 5)) card_shown || e2e_fail "no warning card appeared"
 shown_at=$(date +%s)
 left=$((due - shown_at))
-[ "$left" -ge 28 ] && [ "$left" -le 32 ] ||
+if [ "$left" -lt 28 ] || [ "$left" -gt 32 ]; then
     e2e_fail "the warning card came $left s before the action, not 30"
+fi
 sleep 1 # the slide-up takes about half a second
 e2e_screenshot warning-card
 read -r card_x card_y card_w card_h < <(xwininfo -id "$(card_id)" | awk '
     /Absolute upper-left X/ { x = $NF } /Absolute upper-left Y/ { y = $NF }
     /Width:/ { w = $NF } /Height:/ { h = $NF } END { print x, y, w, h }')
 read -r screen_w screen_h < <(xdpyinfo | awk '/dimensions:/ { split($2, d, "x"); print d[1], d[2] }')
-[ $((card_x + card_w)) -eq "$screen_w" ] && [ $((card_y + card_h)) -lt "$screen_h" ] &&
-    [ $((card_y + card_h)) -gt $((screen_h - 60)) ] ||
+if [ $((card_x + card_w)) -ne "$screen_w" ] || [ $((card_y + card_h)) -ge "$screen_h" ] ||
+    [ $((card_y + card_h)) -le $((screen_h - 60)) ]; then
     e2e_fail "the card rests at ${card_w}x${card_h}+${card_x}+${card_y}, not at the bottom right"
+fi
 ! powered_off || e2e_fail "logind was asked to power off before the time"
 
 # --- The action at the planned second, exactly once -----------------------
