@@ -73,7 +73,10 @@ public:
     // The action of a countdown that reached zero.
     void DoShutAction();
     const TimedShutdown& timedShutdown() const { return *m_shut; }
+    // The warning card if it is up, or nothing.
     FrmShutPromt* shutPromt() const;
+    // The warning card, created (with its sound) when it is not up.
+    FrmShutPromt* openShutPromt();
 
 Q_SIGNALS:
     // The exit sequence has run; the process may end.

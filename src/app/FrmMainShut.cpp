@@ -142,8 +142,10 @@ void FrmMain::reportPower(std::int16_t style, const Power::Result& result)
         m_tray.balloon(PowerText::Tip, SHutDown::failureText(style, result), Tray::Information);
 }
 
-void FrmMain::showShutWarning()
+FrmShutPromt* FrmMain::openShutPromt()
 {
+    // One card for the warning and the reminder; whoever needs it first
+    // creates it, and with it the alert sounds.
     if (!m_shutPromt) {
         m_shutPromt =
             new FrmShutPromt(m_platform.sound, [this] { return m_shut->ShutActionText(); });
@@ -151,7 +153,12 @@ void FrmMain::showShutWarning()
         connect(m_shutPromt, &FrmShutPromt::cancelRequested, this, &FrmMain::cancelShut);
         connect(m_shutPromt, &FrmShutPromt::exitRequested, this, &FrmMain::exitProgram);
     }
-    m_shutPromt->showWarning();
+    return m_shutPromt;
+}
+
+void FrmMain::showShutWarning()
+{
+    openShutPromt()->showWarning();
 }
 
 FrmShutPromt* FrmMain::shutPromt() const
