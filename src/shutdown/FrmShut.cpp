@@ -96,10 +96,14 @@ FrmShut::FrmShut(const Platform& platform, ModReg& reg, QWidget* parent)
     const QString daily = read("IsEveryday");
     if (!daily.isEmpty())
         m_ui->Check1->setChecked(daily.trimmed().toInt() != 0);
+    // A fixed size that holds the fields of every mode.
+    showTimeFields(true);
+    QSize size = sizeHint();
+    showTimeFields(false);
+    size = size.expandedTo(sizeHint());
+    setFixedSize(size);
     showModeFields();
     refreshClock();
-
-    setFixedSize(sizeHint());
     centreOnScreen();
 }
 
@@ -146,6 +150,11 @@ void FrmShut::showModeFields()
         m_ui->Label3->setText(ShutText::ModeIdle);
         break;
     }
+    showTimeFields(clock);
+}
+
+void FrmShut::showTimeFields(bool clock)
+{
     m_ui->DTPicker2->setVisible(clock);
     m_ui->Combo2->setVisible(clock);
     m_ui->Text1->setVisible(!clock);

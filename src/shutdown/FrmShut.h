@@ -36,6 +36,7 @@ protected:
 
 private:
     void showModeFields();
+    void showTimeFields(bool clock);
     void refreshClock();
     void dailyClicked(bool ticked);
     ShutSchedule::Mode mode() const;
