@@ -9,6 +9,7 @@
 #include "nettime/FrmTime.h"
 #include "platform/Clock.h"
 #include "platform/Shell.h"
+#include "power/FrmShutPromt.h"
 #include "ui_FrmMain.h"
 
 #include <QAction>
@@ -46,10 +47,15 @@ FrmMain::FrmMain(const Platform& platform, ModReg& reg, Tray& tray, QWidget* par
     connectControls();
     setUpLunar();
     setUpHotkeys();
+    setupShut();
     connect(&m_tray, &Tray::doubleClicked, this, &FrmMain::restoreFromTray);
 }
 
-FrmMain::~FrmMain() = default;
+FrmMain::~FrmMain()
+{
+    // The warning card is a window of its own but lives no longer than us.
+    delete m_shutPromt.data();
+}
 
 void FrmMain::connectControls()
 {

@@ -2,6 +2,9 @@
 
 #include "app/MainMenus.h"
 #include "platform/Platform.h"
+#include "platform/Power.h"
+#include "shutdown/ShutSchedule.h"
+#include "shutdown/TimedShutdown.h"
 
 #include <QMainWindow>
 #include <QPointer>
@@ -14,6 +17,8 @@ class FrmTime;
 class FrmSet;
 class FrmSetMain;
 class ModHotKey;
+class FrmShut;
+class FrmShutPromt;
 class ModReg;
 class QTimer;
 class Tray;
@@ -57,6 +62,22 @@ public:
     std::int64_t bootSeconds() const { return m_bootSeconds; }
     const MainMenus& menus() const { return *m_menus; }
 
+    // --- Timed power action (FrmMainShut.cpp) ---
+    // Starts a countdown, from FrmShut or the start-up.
+    void armShut(const ShutSchedule::Arming& arming, const QString& actionText, std::int16_t style);
+    // LblShut double-click, the warning card's button.
+    void cancelShut();
+    // TmrShut and TmrFree.
+    void tickShut();
+    void tickFree();
+    // The action of a countdown that reached zero.
+    void DoShutAction();
+    const TimedShutdown& timedShutdown() const { return *m_shut; }
+    // The warning card if it is up, or nothing.
+    FrmShutPromt* shutPromt() const;
+    // The warning card, created (with its sound) when it is not up.
+    FrmShutPromt* openShutPromt();
+
 Q_SIGNALS:
     // The exit sequence has run; the process may end.
     void exited();
@@ -77,6 +98,14 @@ private:
     void restoreByHotkey();
     void openHotkeyDialog();
     void openSettingsDialog();
+    // Timed power action (FrmMainShut.cpp).
+    void setupShut();
+    void rearmShut();
+    void stopShut();
+    void showShutArmed();
+    void syncShutTimers();
+    void showShutWarning();
+    void reportPower(std::int16_t style, const Power::Result& result);
 
     Platform m_platform;
     ModReg& m_reg;
@@ -91,6 +120,11 @@ private:
     std::unique_ptr<ModHotKey> m_modHotKey;
     QPointer<FrmSet> m_frmSet;
     QPointer<FrmSetMain> m_frmSetMain;
+    std::unique_ptr<TimedShutdown> m_shut;
+    QTimer* m_tmrShut = nullptr;
+    QTimer* m_tmrFree = nullptr;
+    QPointer<FrmShut> m_frmShut;
+    QPointer<FrmShutPromt> m_shutPromt;
 
     std::int64_t m_bootSeconds = 0;
     int m_closeToTray = 0;

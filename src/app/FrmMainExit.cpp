@@ -31,6 +31,8 @@ void FrmMain::closeEvent(QCloseEvent* event)
     }
 
     event->accept();
+    // Leaving the program drops a pending timed action with it.
+    stopShut();
     // Hotkeys are released first when they are in use, then the icon goes
     // and every other window runs its own close step; none of them can
     // stop the exit.

@@ -4,9 +4,12 @@
 #include "app/SystemTray.h"
 #include "platform/linux/DesktopShell.h"
 #include "platform/linux/IconvCodePage.h"
+#include "platform/linux/LogindPower.h"
+#include "platform/linux/MultimediaSound.h"
 #include "platform/linux/SystemClock.h"
 #include "platform/linux/TimedatedSystemTime.h"
 #include "platform/linux/UserStore.h"
+#include "platform/linux/XScreenSaverIdle.h"
 #include "platform/linux/XcbHotkeys.h"
 #include "platform/linux/XdgAutostart.h"
 #include "settings/ModReg.h"
@@ -47,8 +50,12 @@ int main(int argc, char* argv[])
     XdgAutostart autostart(QCoreApplication::applicationFilePath());
     TimedatedSystemTime systemTime;
     XcbHotkeys hotkeys;
+    LogindPower power;
+    XScreenSaverIdle idleTime;
+    MultimediaSound sound;
     const Platform platform{
-        *store.registry, codePage, clock, shell, autostart, systemTime, hotkeys,
+        *store.registry, codePage, clock, shell,    autostart,
+        systemTime,      hotkeys,  power, idleTime, sound,
     };
     ModReg reg(platform.registry, platform.codePage);
     SystemTray tray;

@@ -4,8 +4,11 @@ class Autostart;
 class Clock;
 class CodePage;
 class Hotkeys;
+class IdleTime;
+class Power;
 class Registry;
 class Shell;
+class Sound;
 class SystemTime;
 
 // What the features receive of the operating system. Built once by main()
@@ -18,4 +21,7 @@ struct Platform {
     Autostart& autostart;
     SystemTime& systemTime;
     Hotkeys& hotkeys;
+    Power& power;
+    IdleTime& idleTime;
+    Sound& sound;
 };

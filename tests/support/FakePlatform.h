@@ -2,9 +2,12 @@
 
 #include "FakeAutostart.h"
 #include "FakeClock.h"
+#include "FakeIdleTime.h"
 #include "MemoryRegistry.h"
 #include "RecordingHotkeys.h"
+#include "RecordingPower.h"
 #include "RecordingShell.h"
+#include "RecordingSound.h"
 #include "RecordingSystemTime.h"
 #include "platform/Platform.h"
 #include "platform/linux/IconvCodePage.h"
@@ -19,9 +22,13 @@ struct FakePlatform {
     FakeAutostart autostart;
     RecordingSystemTime systemTime;
     RecordingHotkeys hotkeys;
+    RecordingPower power;
+    FakeIdleTime idleTime{clock};
+    RecordingSound sound;
 
     Platform platform()
     {
-        return Platform{registry, codePage, clock, shell, autostart, systemTime, hotkeys};
+        return Platform{registry,   codePage, clock, shell,    autostart,
+                        systemTime, hotkeys,  power, idleTime, sound};
     }
 };

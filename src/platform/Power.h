@@ -1,0 +1,39 @@
+#pragma once
+
+#include <QString>
+
+#include <cstdint>
+
+// Ending the system or the user's session. The flags are those of Windows'
+// ExitWindowsEx, so the power code reads the same on every platform.
+class Power {
+public:
+    enum Flag : std::uint32_t {
+        Logoff = 0,
+        Shutdown = 1,
+        Reboot = 2,
+        Force = 4, // end the other programs without asking them
+    };
+
+    // Why the platform did not start the action.
+    enum class Refusal {
+        None,       // started
+        NotAllowed, // the user may not do this now (rights, other sessions)
+        NoService,  // the service that does it cannot be reached
+        Failed,     // any other error
+    };
+
+    struct Result {
+        Refusal refusal = Refusal::None;
+        QString detail; // the platform's own words, for the curious
+        bool ok() const { return refusal == Refusal::None; }
+    };
+
+    virtual ~Power() = default;
+
+    // Whether the shutdown privilege must be enabled before an action.
+    virtual bool isNtPlatform() const = 0;
+    virtual void enableShutdownPrivilege() = 0;
+    // Starts the action and returns; the system then ends this process too.
+    virtual Result exitWindows(std::uint32_t flags) = 0;
+};

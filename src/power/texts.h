@@ -1,0 +1,30 @@
+#pragma once
+
+#include <QString>
+
+// Texts of the power actions and the warning card.
+namespace PowerText {
+inline const QString Tip = QStringLiteral("提示");
+
+// The first text, when the main countdown steps to 30 (no colon), and the
+// text of each later second (with a colon).
+inline const QString WarnFirst = QStringLiteral("温馨提示\r\n\r\n您的计算机还有30秒将 %1");
+inline const QString WarnEach = QStringLiteral("温馨提示:\r\n\r\n您的计算机还有%1秒将 %2");
+inline const QString CancelService = QStringLiteral("取消定时关机服务");
+
+// A reminder shown in the card.
+inline const QString Reminder = QStringLiteral("消息提醒:\r\n\r\n%1");
+inline const QString GotIt = QStringLiteral("我知道啦");
+
+// The tray menu's confirmation before shutting down.
+inline const QString ConfirmTitle = QStringLiteral("关机提示:");
+inline const QString ConfirmText = QStringLiteral("您是否决定关闭计算机？   ");
+
+// When the system refused: what failed, then why.
+inline const QString ShutDownFailed = QStringLiteral("关闭计算机失败:%1");
+inline const QString RebootFailed = QStringLiteral("重启计算机失败:%1");
+inline const QString LogoffFailed = QStringLiteral("注销计算机失败:%1");
+inline const QString NotAllowed = QStringLiteral("系统不允许当前用户执行此操作(%1)");
+inline const QString NoService = QStringLiteral("无法连接系统的电源管理服务(%1)");
+inline const QString Failed = QStringLiteral("系统返回错误(%1)");
+} // namespace PowerText

@@ -1,0 +1,262 @@
+#include "shutdown/FrmShut.h"
+
+#include "app/Dialogs.h"
+#include "app/TimeText.h"
+#include "platform/Autostart.h"
+#include "platform/Clock.h"
+#include "platform/IdleTime.h"
+#include "settings/KeyLayout.h"
+#include "settings/ModReg.h"
+#include "settings/StoredTime.h"
+#include "shutdown/texts.h"
+#include "ui_FrmShut.h"
+
+#include <QKeyEvent>
+#include <QScreen>
+#include <QTimer>
+
+namespace {
+
+constexpr auto HKLM = Registry::LocalMachine;
+
+// A list with typed text that is none of its entries has no entry chosen.
+int chosenIndex(const QComboBox* combo)
+{
+    return combo->findText(combo->currentText(), Qt::MatchExactly);
+}
+
+// An option button set from a stored flag: "True" chooses it (and so
+// clears the others), anything else clears it, which may leave none chosen.
+void setChosen(QRadioButton* option, bool chosen)
+{
+    if (chosen) {
+        option->setChecked(true);
+    } else if (option->isChecked()) {
+        option->setAutoExclusive(false);
+        option->setChecked(false);
+        option->setAutoExclusive(true);
+    }
+}
+
+} // namespace
+
+FrmShut::FrmShut(const Platform& platform, ModReg& reg, QWidget* parent)
+    : QWidget(parent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
+                          Qt::WindowCloseButtonHint),
+      m_platform(platform), m_reg(reg), m_ui(std::make_unique<Ui::FrmShut>())
+{
+    m_ui->setupUi(this);
+    setWindowIcon(QIcon());
+    m_ui->Text1->installEventFilter(this);
+
+    for (QRadioButton* option : {m_ui->Option1, m_ui->Option2, m_ui->Option3, m_ui->Option4})
+        connect(option, &QRadioButton::toggled, this, &FrmShut::showModeFields);
+    connect(m_ui->Check1, &QCheckBox::toggled, this, &FrmShut::dailyClicked);
+    connect(m_ui->Command1, &QPushButton::clicked, this, &FrmShut::execute);
+    connect(m_ui->Command2, &QPushButton::clicked, this, &QWidget::close);
+
+    m_timer1 = new QTimer(this);
+    m_timer1->setObjectName(QStringLiteral("Timer1"));
+    m_timer1->setInterval(1000);
+    connect(m_timer1, &QTimer::timeout, this, &FrmShut::refreshClock);
+    m_timer1->start();
+
+    // The last entries, also one that was refused.
+    auto read = [this](const char* name) {
+        return m_reg.RegReadString(HKLM, Key::Shut, QLatin1String(name));
+    };
+    QRadioButton* const options[] = {m_ui->Option1, m_ui->Option2, m_ui->Option3, m_ui->Option4};
+    const char* flags[] = {"Op1", "Op2", "Op3", "Op4"};
+    for (int i = 0; i < 4; ++i) {
+        const QString flag = read(flags[i]);
+        if (!flag.isEmpty())
+            setChosen(options[i], ShutSchedule::isTrue(flag));
+    }
+    // Without a stored time the picker starts at the present second.
+    const QString time = read("Time");
+    const std::optional<QTime> storedTime = StoredTime::timeOfDay(time);
+    const QTime now = m_platform.clock.now().time();
+    m_ui->DTPicker2->setTime(!time.isEmpty() && storedTime
+                                 ? *storedTime
+                                 : QTime(now.hour(), now.minute(), now.second()));
+    const QString minutes = read("TxtTime");
+    if (!minutes.isEmpty())
+        m_ui->Text1->setText(minutes);
+    auto listIndex = [](const QString& stored, const QComboBox* combo) {
+        if (stored.isEmpty())
+            return 0;
+        bool ok = false;
+        const int index = stored.trimmed().toInt(&ok);
+        return ok && index >= 0 && index < combo->count() ? index : -1;
+    };
+    m_ui->Combo1->setCurrentIndex(listIndex(read("Style"), m_ui->Combo1));
+    m_ui->Combo2->setCurrentIndex(listIndex(read("IsToday"), m_ui->Combo2));
+    // Ticking the box from the store counts as a click: the daily flag and
+    // the start with the session are written again.
+    const QString daily = read("IsEveryday");
+    if (!daily.isEmpty())
+        m_ui->Check1->setChecked(daily.trimmed().toInt() != 0);
+    // A fixed size that holds the fields of every mode.
+    showTimeFields(true);
+    QSize size = sizeHint();
+    showTimeFields(false);
+    size = size.expandedTo(sizeHint());
+    setFixedSize(size);
+    showModeFields();
+    refreshClock();
+    centreOnScreen();
+}
+
+FrmShut::~FrmShut() = default;
+
+void FrmShut::centreOnScreen()
+{
+    if (const QScreen* s = screen()) {
+        const QRect area = s->geometry();
+        move(area.x() + (area.width() - width()) / 2, area.y() + (area.height() - height()) / 2);
+    }
+}
+
+ShutSchedule::Mode FrmShut::mode() const
+{
+    if (m_ui->Option1->isChecked())
+        return ShutSchedule::Mode::ClockTime;
+    if (m_ui->Option2->isChecked())
+        return ShutSchedule::Mode::Delay;
+    if (m_ui->Option3->isChecked())
+        return ShutSchedule::Mode::Uptime;
+    if (m_ui->Option4->isChecked())
+        return ShutSchedule::Mode::Idle;
+    return ShutSchedule::Mode::None;
+}
+
+void FrmShut::showModeFields()
+{
+    const ShutSchedule::Mode current = mode();
+    if (current == ShutSchedule::Mode::None)
+        return;
+    const bool clock = current == ShutSchedule::Mode::ClockTime;
+    switch (current) {
+    case ShutSchedule::Mode::ClockTime:
+        m_ui->Label3->setText(ShutText::ModeClock);
+        break;
+    case ShutSchedule::Mode::Delay:
+        m_ui->Label3->setText(ShutText::ModeDelay);
+        break;
+    case ShutSchedule::Mode::Uptime:
+        m_ui->Label3->setText(ShutText::ModeUptime);
+        break;
+    default:
+        m_ui->Label3->setText(ShutText::ModeIdle);
+        break;
+    }
+    showTimeFields(clock);
+}
+
+void FrmShut::showTimeFields(bool clock)
+{
+    m_ui->DTPicker2->setVisible(clock);
+    m_ui->Combo2->setVisible(clock);
+    m_ui->Text1->setVisible(!clock);
+    m_ui->Label7->setVisible(!clock);
+    m_ui->Label4->setVisible(!clock);
+}
+
+void FrmShut::refreshClock()
+{
+    m_ui->Label2_0->setText(StoredTime::timeText(m_platform.clock.now().time()));
+    m_ui->Label2_1->setText(TimeText::span(TimeText::bootSeconds(m_platform.clock.bootMs())));
+}
+
+void FrmShut::dailyClicked(bool ticked)
+{
+    m_reg.RegWriteString(HKLM, Key::Shut, QStringLiteral("IsEveryday"),
+                         ticked ? Stored::Ticked : Stored::Unticked);
+    // Clearing the box leaves the start with the session alone: the basic
+    // settings may want it.
+    if (ticked)
+        m_platform.autostart.setEnabled(true);
+}
+
+void FrmShut::storeEntries()
+{
+    auto write = [this](const char* name, const QString& text) {
+        m_reg.RegWriteString(HKLM, Key::Shut, QLatin1String(name), text);
+    };
+    auto flag = [](const QRadioButton* option) {
+        return option->isChecked() ? Stored::True : Stored::False;
+    };
+    write("Op1", flag(m_ui->Option1));
+    write("Op2", flag(m_ui->Option2));
+    write("Op3", flag(m_ui->Option3));
+    write("Op4", flag(m_ui->Option4));
+    write("TxtTime", m_ui->Text1->text());
+    write("Time", StoredTime::dateTimeText(
+                      QDateTime(m_platform.clock.now().date(), m_ui->DTPicker2->time())));
+    write("Style", QString::number(chosenIndex(m_ui->Combo1)));
+    write("IsToday", QString::number(chosenIndex(m_ui->Combo2)));
+}
+
+void FrmShut::execute()
+{
+    const QTime now = m_platform.clock.now().time();
+    storeEntries();
+
+    ShutSchedule::DialogEntry entry;
+    entry.mode = mode();
+    entry.dayIndex = chosenIndex(m_ui->Combo2);
+    entry.picker = m_ui->DTPicker2->time();
+    entry.minutesText = m_ui->Text1->text();
+    const ShutSchedule::DialogResult result =
+        ShutSchedule::fromDialog(entry, now, TimeText::bootSeconds(m_platform.clock.bootMs()),
+                                 m_platform.idleTime.idleMs().has_value());
+
+    auto refuse = [this](const QString& text, bool backToMinutes) {
+        Dialogs::error(this, text);
+        if (backToMinutes)
+            m_ui->Text1->setFocus();
+    };
+    switch (result.refusal) {
+    case ShutSchedule::Refusal::Silent:
+        return;
+    case ShutSchedule::Refusal::Passed:
+        return refuse(ShutText::Passed, false);
+    case ShutSchedule::Refusal::TooLong:
+        return refuse(ShutText::TooLong, true);
+    case ShutSchedule::Refusal::Zero:
+        return refuse(ShutText::Zero, true);
+    case ShutSchedule::Refusal::BelowUptime:
+        return refuse(ShutText::BelowUptime, false);
+    case ShutSchedule::Refusal::NoIdleTime:
+        return refuse(ShutText::NoIdleTime, false);
+    case ShutSchedule::Refusal::None:
+        break;
+    }
+
+    if (result.arming.idle)
+        m_reg.RegWriteString(HKLM, Key::Main, QStringLiteral("FreeTime"),
+                             QString::number(result.arming.seconds));
+    Q_EMIT armed(result.arming, m_ui->Combo1->currentText(),
+                 static_cast<std::int16_t>(chosenIndex(m_ui->Combo1)));
+    close();
+}
+
+bool FrmShut::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched == m_ui->Text1) {
+        if (event->type() == QEvent::KeyPress) {
+            // Only digits can be typed; every other character, Backspace
+            // included, is dropped. Keys that type nothing (Delete, the
+            // arrows) still work.
+            const auto* key = static_cast<QKeyEvent*>(event);
+            const QString text = key->text();
+            if (!text.isEmpty() && key->key() != Qt::Key_Delete &&
+                (text.size() != 1 || text.at(0) < u'0' || text.at(0) > u'9'))
+                return true;
+        } else if (event->type() == QEvent::FocusIn) {
+            // After the click that gave the focus has placed the cursor.
+            QTimer::singleShot(0, m_ui->Text1, &QLineEdit::selectAll);
+        }
+    }
+    return QWidget::eventFilter(watched, event);
+}

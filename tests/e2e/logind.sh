@@ -1,0 +1,23 @@
+# shellcheck shell=bash
+# python-dbusmock's logind template on the test desktop's private system
+# bus, so the real program's power actions land in a call log instead of
+# on the machine. Source it after desktop.sh and call e2e_start_logind FILE
+# after e2e_desktop_start; every call is then a line of FILE:
+#   1797120158.023 PowerOff False
+
+_e2e_logind_up()
+{
+    dbus-send --system --print-reply --dest=org.freedesktop.DBus /org/freedesktop/DBus \
+        org.freedesktop.DBus.NameHasOwner string:org.freedesktop.login1 2>/dev/null |
+        grep -q 'boolean true'
+}
+
+e2e_start_logind()
+{
+    if [ -z "${DBUS_SYSTEM_BUS_ADDRESS:-}" ] || [ -z "${E2E_TMP:-}" ]; then
+        e2e_fail "e2e_start_logind needs the test desktop's private system bus"
+    fi
+    # dbusmock needs the system's python with its gi bindings.
+    e2e_spawn logind /usr/bin/python3 -m dbusmock --system --template logind -l "$1"
+    e2e_poll 20 _e2e_logind_up || e2e_fail "the mock logind did not come up on the private system bus"
+}

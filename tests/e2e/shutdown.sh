@@ -1,0 +1,100 @@
+#!/usr/bin/env bash
+# A daily timed shutdown on the test desktop: the store says "shut down
+# every day at a clock time" about 35 seconds ahead; the real program
+# starts, brings the schedule back, slides up the warning card 30 seconds
+# before, and at the planned second asks logind - python-dbusmock's logind
+# on the private system bus - to power off, exactly once.
+set -euo pipefail
+
+here=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
+# shellcheck source=desktop.sh
+source "$here/desktop.sh"
+# shellcheck source=logind.sh
+source "$here/logind.sh"
+
+bin=${LANTOSHUT_BIN_DIR:?LANTOSHUT_BIN_DIR names the folder with lantoshut and lantoshut-reg}
+app="$bin/lantoshut"
+reg="$bin/lantoshut-reg"
+[ -x "$app" ] || e2e_fail "$app is not built"
+[ -x "$reg" ] || e2e_fail "$reg is not built"
+
+ahead=35
+
+e2e_desktop_start
+
+# --- logind: the mock on the private system bus, logging every call -------
+calls="$E2E_TMP/logind-calls.log"
+e2e_start_logind "$calls"
+
+# --- The store: a later run with a daily shutdown at a clock time ---------
+set_value()
+{
+    "$reg" set HKLM "Software\\LantoShut\\$1" "$2" "$3" || e2e_fail "cannot set $1\\$2 (exit $?)"
+}
+for key in First Main Shut; do
+    "$reg" create HKLM "Software\\LantoShut\\$key" || e2e_fail "cannot create $key"
+done
+set_value First Main Yes
+set_value Main IsPromt 1
+
+# Whole seconds: the schedule's time of day and the instant it stands for.
+planned=$(($(date +%s) + ahead))
+set_value Shut Time "$(date -d "@$planned" '+%Y/%-m/%-d %-H:%M:%S')"
+set_value Shut Op1 True
+set_value Shut Op2 False
+set_value Shut Op3 False
+set_value Shut Op4 False
+set_value Shut Style 0
+set_value Shut IsEveryday 1
+# A countdown of N seconds acts on its (N + 1)th tick: one second after the
+# display reads 00:00:00.
+due=$((planned + 1))
+e2e_log "shutdown planned for $(date -d "@$planned" +%T), due $(date -d "@$due" +%T)"
+
+e2e_spawn app "$app"
+pid=$E2E_LAST_PID
+e2e_poll 30 e2e_has_tray_icon "$pid" || e2e_fail "the program docked no tray icon"
+e2e_screenshot started
+
+powered_off() { grep -q 'PowerOff' "$calls" 2>/dev/null; }
+
+# --- The warning card, 30 seconds before --------------------------------
+card_id() { xdotool search --all --onlyvisible --pid "$pid" --name '^FrmShutPromt' 2>/dev/null | head -n 1; }
+card_shown() { [ -n "$(card_id)" ]; }
+e2e_poll $((ahead + 5)) card_shown || e2e_fail "no warning card appeared"
+shown_at=$(date +%s)
+left=$((due - shown_at))
+if [ "$left" -lt 28 ] || [ "$left" -gt 32 ]; then
+    e2e_fail "the warning card came $left s before the action, not 30"
+fi
+sleep 1 # the slide-up takes about half a second
+e2e_screenshot warning-card
+read -r card_x card_y card_w card_h < <(xwininfo -id "$(card_id)" | awk '
+    /Absolute upper-left X/ { x = $NF } /Absolute upper-left Y/ { y = $NF }
+    /Width:/ { w = $NF } /Height:/ { h = $NF } END { print x, y, w, h }')
+read -r screen_w screen_h < <(xdpyinfo | awk '/dimensions:/ { split($2, d, "x"); print d[1], d[2] }')
+if [ $((card_x + card_w)) -ne "$screen_w" ] || [ $((card_y + card_h)) -ge "$screen_h" ] ||
+    [ $((card_y + card_h)) -le $((screen_h - 60)) ]; then
+    e2e_fail "the card rests at ${card_w}x${card_h}+${card_x}+${card_y}, not at the bottom right"
+fi
+! powered_off || e2e_fail "logind was asked to power off before the time"
+
+# --- The action at the planned second, exactly once -----------------------
+e2e_poll 40 powered_off || e2e_fail "logind was never asked to power off"
+e2e_screenshot after-action
+# Anything else that would come, a second call or another action, comes now.
+sleep 3
+e2e_log "logind calls: $(tr '\n' ';' <"$calls")"
+[ "$(grep -c 'PowerOff' "$calls")" -eq 1 ] || e2e_fail "PowerOff was asked more than once"
+grep -q -E 'PowerOff (False|false)$' "$calls" || e2e_fail "PowerOff was not asked with interactive=false"
+! grep -q -E 'Reboot|TerminateSession' "$calls" || e2e_fail "logind was asked for another action"
+at=$(awk '/PowerOff/ { print $1; exit }' "$calls")
+error_ms=$(awk -v at="$at" -v due="$due" 'BEGIN { printf "%d", (at - due) * 1000 }')
+e2e_log "PowerOff at $at, due $due: ${error_ms} ms off"
+[ "${error_ms#-}" -le 2000 ] || e2e_fail "PowerOff came ${error_ms} ms off the planned second"
+# The card ends with the count; the program stays, since the mock shuts
+# nothing down.
+e2e_poll 5 bash -c "! xdotool search --all --onlyvisible --pid $pid --name '^FrmShutPromt' >/dev/null 2>&1" ||
+    e2e_fail "the warning card is still up after the action"
+e2e_running "$pid" || e2e_fail "the program ended by itself"
+e2e_log "passed"

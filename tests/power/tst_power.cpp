@@ -1,0 +1,85 @@
+// Which platform call each power action makes: the flags and the
+// privilege step, and what the user is told when the system refuses.
+
+#include "RecordingPower.h"
+#include "power/SHutDown.h"
+
+#include <QTest>
+
+class TestPower : public QObject {
+    Q_OBJECT
+private Q_SLOTS:
+    void doShutAction_data();
+    void doShutAction();
+    void unforcedFlags();
+    void failureText_data();
+    void failureText();
+};
+
+void TestPower::doShutAction_data()
+{
+    QTest::addColumn<int>("style");
+    QTest::addColumn<bool>("nt");
+    QTest::addColumn<QStringList>("calls");
+
+    const QString privilege = QStringLiteral("privilege");
+    QTest::newRow("shut down: privilege, then 5")
+        << 0 << true << QStringList{privilege, QStringLiteral("exit 5")};
+    QTest::newRow("restart: privilege, then 6")
+        << 1 << true << QStringList{privilege, QStringLiteral("exit 6")};
+    QTest::newRow("log off: 4, no privilege") << 2 << true << QStringList{QStringLiteral("exit 4")};
+    QTest::newRow("no entry chosen (-1): nothing") << -1 << true << QStringList{};
+    QTest::newRow("out of range (3): nothing") << 3 << true << QStringList{};
+    QTest::newRow("shut down without a privilege step")
+        << 0 << false << QStringList{QStringLiteral("exit 5")};
+}
+
+void TestPower::doShutAction()
+{
+    QFETCH(int, style);
+    QFETCH(bool, nt);
+    QFETCH(QStringList, calls);
+    RecordingPower power;
+    power.nt = nt;
+    QVERIFY(SHutDown::DoShutAction(power, static_cast<std::int16_t>(style)).ok());
+    QCOMPARE(power.calls, calls);
+}
+
+void TestPower::unforcedFlags()
+{
+    RecordingPower power;
+    SHutDown::ShutdownPC(power, false);
+    SHutDown::RebootPC(power, false);
+    SHutDown::LogoffUser(power, false);
+    QCOMPARE(power.calls, (QStringList{QStringLiteral("privilege"), QStringLiteral("exit 1"),
+                                       QStringLiteral("privilege"), QStringLiteral("exit 2"),
+                                       QStringLiteral("exit 0")}));
+}
+
+void TestPower::failureText_data()
+{
+    QTest::addColumn<int>("style");
+    QTest::addColumn<int>("refusal");
+    QTest::addColumn<QString>("text");
+    QTest::newRow("started: nothing to say") << 0 << int(Power::Refusal::None) << QString();
+    QTest::newRow("shut down not allowed")
+        << 0 << int(Power::Refusal::NotAllowed)
+        << QStringLiteral("关闭计算机失败:系统不允许当前用户执行此操作(why)");
+    QTest::newRow("restart, no service")
+        << 1 << int(Power::Refusal::NoService)
+        << QStringLiteral("重启计算机失败:无法连接系统的电源管理服务(why)");
+    QTest::newRow("log off failed")
+        << 2 << int(Power::Refusal::Failed) << QStringLiteral("注销计算机失败:系统返回错误(why)");
+}
+
+void TestPower::failureText()
+{
+    QFETCH(int, style);
+    QFETCH(int, refusal);
+    QFETCH(QString, text);
+    const Power::Result result{static_cast<Power::Refusal>(refusal), QStringLiteral("why")};
+    QCOMPARE(SHutDown::failureText(static_cast<std::int16_t>(style), result), text);
+}
+
+QTEST_GUILESS_MAIN(TestPower)
+#include "tst_power.moc"
