@@ -82,7 +82,7 @@ _e2e_xserver_ours()
 {
     local pid=$1 display=$2
     e2e_running "$pid" || return 1
-    [ "$(tr -d ' \n' <"/tmp/.X$display-lock" 2>/dev/null)" = "$pid" ] || return 1
+    [ "$({ tr -d ' \n' <"/tmp/.X$display-lock"; } 2>/dev/null)" = "$pid" ] || return 1
     xdpyinfo -display ":$display" >/dev/null 2>&1
 }
 
