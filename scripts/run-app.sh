@@ -13,7 +13,7 @@ cd "$root"
 bash scripts/install-deps.sh
 
 launcher=()
-if command -v ccache >/dev/null; then
+if command -v ccache >/dev/null && ccache --show-stats >/dev/null 2>&1; then
     launcher=(-DCMAKE_CXX_COMPILER_LAUNCHER=ccache)
     export CCACHE_BASEDIR=${CCACHE_BASEDIR:-$root}
 fi

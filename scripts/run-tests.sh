@@ -59,7 +59,8 @@ summary()
 }
 
 launcher=()
-if command -v ccache >/dev/null; then
+# ccache only where it can keep a cache (it needs a home or CCACHE_DIR).
+if command -v ccache >/dev/null && ccache --show-stats >/dev/null 2>&1; then
     launcher=(-DCMAKE_CXX_COMPILER_LAUNCHER=ccache -DCMAKE_C_COMPILER_LAUNCHER=ccache)
     export CCACHE_BASEDIR=${CCACHE_BASEDIR:-$root}
 fi

@@ -194,6 +194,15 @@ _e2e_stop_all()
         wait "$pid" 2>/dev/null || true
     done
     if [ -n "$E2E_TMP" ] && [ -d "$E2E_TMP" ]; then
+        if [ "$status" -ne 0 ]; then
+            # CI keeps only what the test printed: show what the programs said.
+            local log
+            for log in "$E2E_TMP"/*.log; do
+                [ -s "$log" ] || continue
+                echo "--- last lines of $(basename "$log") ---" >&2
+                tail -n 20 "$log" >&2
+            done
+        fi
         if [ "$status" -ne 0 ] || [ "${LANTOSHUT_E2E_KEEP:-0}" = 1 ]; then
             e2e_log "logs and screenshots kept in $E2E_TMP"
         else
@@ -259,12 +268,15 @@ e2e_windows()
 
 e2e_window_shown() { [ -n "$(e2e_windows "$@")" ]; }
 
-# Waits up to TIMEOUT seconds for a window NAME (of PID) to be shown and
-# prints its id.
+_e2e_shown_or_gone() { e2e_window_shown "$1" "$2" || ! e2e_running "$2"; }
+
+# Waits up to TIMEOUT seconds for a window NAME of process PID to be shown
+# and prints its id; gives up at once when the process ends.
 e2e_wait_window()
 {
     local name=$1 pid=$2 timeout=$3
-    e2e_poll "$timeout" e2e_window_shown "$name" "$pid" || return 1
+    e2e_poll "$timeout" _e2e_shown_or_gone "$name" "$pid" || return 1
+    e2e_running "$pid" || { e2e_log "process $pid has ended"; return 1; }
     e2e_windows "$name" "$pid" | head -n 1
 }
 
@@ -318,4 +330,22 @@ e2e_popup_shown()
         return 0
     done
     return 1
+}
+
+_e2e_name_owned()
+{
+    dbus-send --system --print-reply --dest=org.freedesktop.DBus /org/freedesktop/DBus \
+        org.freedesktop.DBus.NameHasOwner "string:$1" 2>/dev/null | grep -q 'boolean true'
+}
+
+# Starts a python-dbusmock TEMPLATE (logind, timedated, …) on the private
+# system bus and waits until it owns BUS_NAME. Every call it receives is
+# logged to $E2E_TMP/mock-TEMPLATE.calls.
+e2e_start_mock()
+{
+    local template=$1 name=$2
+    # Debian's python3 with dbusmock, whatever python3 comes first on PATH.
+    e2e_spawn "mock-$template" /usr/bin/python3 -m dbusmock --system --template "$template" \
+        -l "$E2E_TMP/mock-$template.calls"
+    e2e_poll 20 _e2e_name_owned "$name" || e2e_fail "the $template mock did not come up"
 }

@@ -74,10 +74,14 @@ expect_defaults()
 main_window_shown() { e2e_window_shown "$title" "$1"; }
 main_window_hidden() { ! e2e_window_shown "$title" "$1"; }
 
+docked_or_gone() { e2e_has_tray_icon "$1" || ! e2e_running "$1"; }
+
 tray_icon_of()
 {
     local pid=$1
-    e2e_poll "$start_timeout" e2e_has_tray_icon "$pid" || e2e_fail "no tray icon of $pid in trayer"
+    if ! e2e_poll "$start_timeout" docked_or_gone "$pid" || ! e2e_running "$pid"; then
+        e2e_fail "no tray icon of $pid in trayer"
+    fi
     e2e_tray_icon_centre "$pid"
 }
 
