@@ -40,16 +40,21 @@ fresh_settings()
     chmod 0700 "$XDG_RUNTIME_DIR"
 }
 
-client_count() { xprop -root _NET_CLIENT_LIST 2>/dev/null | grep -o '0x[0-9a-f]*' | wc -l; }
+clients() { xprop -root _NET_CLIENT_LIST 2>/dev/null | grep -o '0x[0-9a-f]*' || true; }
 
-# The window manager lists a window the moment it maps it; a single xprop
-# a poll keeps the poll short (a few ms).
-wait_new_client()
+# The window manager lists a window as it takes it on, and maps it a moment
+# later; one cheap command a poll keeps the polls a few ms apart.
+wait_new_window_mapped()
 {
-    local before=$1 deadline=$(($(e2e_now_us) + 30000000))
-    while [ "$(client_count)" -le "$before" ]; do
+    local before=$1 deadline=$(($(e2e_now_us) + 30000000)) w
+    while [ "$(clients | wc -l)" -le "$before" ]; do
         [ "$(e2e_now_us)" -lt "$deadline" ] || return 1
-        sleep 0.005
+        sleep 0.002
+    done
+    w=$(clients | tail -n 1)
+    until xwininfo -id "$w" 2>/dev/null | grep -q 'Map State: IsViewable'; do
+        [ "$(e2e_now_us)" -lt "$deadline" ] || return 1
+        sleep 0.002
     done
 }
 
@@ -120,11 +125,11 @@ measure_idle()
 times=()
 for ((i = 1; i <= starts; i++)); do
     fresh_settings
-    before=$(client_count)
+    before=$(clients | wc -l)
     t0=$(e2e_now_us)
     e2e_spawn "start-$i" "$app"
     pid=$E2E_LAST_PID
-    wait_new_client "$before" || e2e_fail "start $i showed no window"
+    wait_new_window_mapped "$before" || e2e_fail "start $i showed no window"
     t1=$(e2e_now_us)
     e2e_window_shown "$title" "$pid" || e2e_fail "start $i mapped a window that is not the main window"
     times+=($(((t1 - t0) / 1000)))
