@@ -331,21 +331,3 @@ e2e_popup_shown()
     done
     return 1
 }
-
-_e2e_name_owned()
-{
-    dbus-send --system --print-reply --dest=org.freedesktop.DBus /org/freedesktop/DBus \
-        org.freedesktop.DBus.NameHasOwner "string:$1" 2>/dev/null | grep -q 'boolean true'
-}
-
-# Starts a python-dbusmock TEMPLATE (logind, timedated, …) on the private
-# system bus and waits until it owns BUS_NAME. Every call it receives is
-# logged to $E2E_TMP/mock-TEMPLATE.calls.
-e2e_start_mock()
-{
-    local template=$1 name=$2
-    # Debian's python3 with dbusmock, whatever python3 comes first on PATH.
-    e2e_spawn "mock-$template" /usr/bin/python3 -m dbusmock --system --template "$template" \
-        -l "$E2E_TMP/mock-$template.calls"
-    e2e_poll 20 _e2e_name_owned "$name" || e2e_fail "the $template mock did not come up"
-}
