@@ -1,0 +1,167 @@
+#!/usr/bin/env bash
+# What the running app costs the machine, measured on a private X desktop
+# (the one the end-to-end tests use):
+#   - start-up: median time from exec to the first-start window being mapped,
+#     each start with fresh settings so the window shows;
+#   - idle, with the main window shown and with the app in the tray: CPU from
+#     /proc/PID/stat utime+stime (and the finer schedstat run time), peak RSS
+#     (VmHWM), wake-ups (voluntary context switches of all threads), and the
+#     system calls of a shorter strace -c -f window.
+#
+# Usage: bench/idle_probe.sh [BIN_DIR]   (default build/bin)
+# Environment: IDLE_SECONDS (60), STRACE_SECONDS (20), STARTS (5).
+set -euo pipefail
+
+root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
+bin=${1:-$root/build/bin}
+app="$bin/lantoshut"
+idle_seconds=${IDLE_SECONDS:-60}
+strace_seconds=${STRACE_SECONDS:-20}
+starts=${STARTS:-5}
+title="岚拓关机助手"
+[ -x "$app" ] || { echo "no $app; build first" >&2; exit 1; }
+
+# shellcheck source=../tests/e2e/desktop.sh
+source "$root/tests/e2e/desktop.sh"
+e2e_desktop_start
+
+clk_tck=$(getconf CLK_TCK)
+run=0
+
+# Fresh settings and runtime folders, so the next start is a first start.
+# The font cache stays, as on a user's machine.
+fresh_settings()
+{
+    run=$((run + 1))
+    export XDG_CONFIG_HOME="$E2E_TMP/run$run/config"
+    export XDG_DATA_HOME="$E2E_TMP/run$run/data"
+    export XDG_RUNTIME_DIR="$E2E_TMP/run$run/runtime"
+    mkdir -p "$XDG_CONFIG_HOME" "$XDG_DATA_HOME" "$XDG_RUNTIME_DIR"
+    chmod 0700 "$XDG_RUNTIME_DIR"
+}
+
+clients() { xprop -root _NET_CLIENT_LIST 2>/dev/null | grep -o '0x[0-9a-f]*' || true; }
+
+# The window manager lists a window as it takes it on, and maps it a moment
+# later; one cheap command a poll keeps the polls a few ms apart.
+wait_new_window_mapped()
+{
+    local before=$1 deadline=$(($(e2e_now_us) + 30000000)) w
+    while [ "$(clients | wc -l)" -le "$before" ]; do
+        [ "$(e2e_now_us)" -lt "$deadline" ] || return 1
+        sleep 0.002
+    done
+    w=$(clients | tail -n 1)
+    until xwininfo -id "$w" 2>/dev/null | grep -q 'Map State: IsViewable'; do
+        [ "$(e2e_now_us)" -lt "$deadline" ] || return 1
+        sleep 0.002
+    done
+}
+
+stop_app()
+{
+    kill -TERM "$1" 2>/dev/null || true
+    e2e_wait_pid "$1" 10 || true
+}
+
+cpu_ticks() { awk '{ print $14 + $15 }' "/proc/$1/stat"; }
+
+# Run time of all threads in nanoseconds.
+run_ns()
+{
+    local total=0 t v
+    for t in /proc/"$1"/task/*/schedstat; do
+        read -r v _ <"$t" || continue
+        total=$((total + v))
+    done
+    echo "$total"
+}
+
+wakeups()
+{
+    local total=0 t v
+    for t in /proc/"$1"/task/*/status; do
+        v=$(awk '/^voluntary_ctxt_switches/ { print $2 }' "$t" 2>/dev/null) || continue
+        total=$((total + ${v:-0}))
+    done
+    echo "$total"
+}
+
+hwm_kb() { awk '/^VmHWM/ { print $2 }' "/proc/$1/status"; }
+
+declare -A figures
+
+# Idle figures of the running process PID under the name LABEL.
+measure_idle()
+{
+    local pid=$1 label=$2
+    sleep 3 # let the start-up settle (fonts, first paints, balloon)
+    local t0 n0 w0 t1 n1 w1
+    t0=$(cpu_ticks "$pid")
+    n0=$(run_ns "$pid")
+    w0=$(wakeups "$pid")
+    sleep "$idle_seconds"
+    t1=$(cpu_ticks "$pid")
+    n1=$(run_ns "$pid")
+    w1=$(wakeups "$pid")
+    figures[$label.cpu_stat]=$(awk -v d=$((t1 - t0)) -v hz="$clk_tck" -v s="$idle_seconds" \
+        'BEGIN { printf "%.3f", d / hz / s * 100 }')
+    figures[$label.cpu_sched]=$(awk -v d=$((n1 - n0)) -v s="$idle_seconds" \
+        'BEGIN { printf "%.4f", d / 1e9 / s * 100 }')
+    figures[$label.wakeups]=$(awk -v d=$((w1 - w0)) -v s="$idle_seconds" \
+        'BEGIN { printf "%.1f", d / s }')
+    figures[$label.hwm]=$(awk -v k="$(hwm_kb "$pid")" 'BEGIN { printf "%.1f", k / 1024 }')
+
+    local trace="$E2E_TMP/strace-$label.txt"
+    timeout -s INT "$strace_seconds" strace -c -f -q -p "$pid" -o "$trace" 2>/dev/null || true
+    figures[$label.syscalls]=$(awk -v s="$strace_seconds" '$NF == "total" { printf "%.1f", $4 / s }' "$trace")
+    figures[$label.polls]=$(awk -v s="$strace_seconds" \
+        '$NF == "poll" || $NF == "ppoll" { n += $4 } END { printf "%.1f", n / s }' "$trace")
+    echo "--- strace -c -f, $label, ${strace_seconds}s ---"
+    sed -n '1,12p' "$trace"
+}
+
+# --- Start-up ---------------------------------------------------------------
+times=()
+for ((i = 1; i <= starts; i++)); do
+    fresh_settings
+    before=$(clients | wc -l)
+    t0=$(e2e_now_us)
+    e2e_spawn "start-$i" "$app"
+    pid=$E2E_LAST_PID
+    wait_new_window_mapped "$before" || e2e_fail "start $i showed no window"
+    t1=$(e2e_now_us)
+    e2e_window_shown "$title" "$pid" || e2e_fail "start $i mapped a window that is not the main window"
+    times+=($(((t1 - t0) / 1000)))
+    stop_app "$pid"
+done
+median_ms=$(printf '%s\n' "${times[@]}" | sort -n | awk '{ a[NR] = $1 } END { print a[int((NR + 1) / 2)] }')
+
+# --- Idle with the main window shown (a first start) -------------------------
+fresh_settings
+e2e_spawn idle-window "$app"
+pid=$E2E_LAST_PID
+e2e_wait_window "$title" "$pid" 30 >/dev/null || e2e_fail "no main window"
+measure_idle "$pid" window
+stop_app "$pid"
+
+# --- Idle in the tray (a later start on the same settings) --------------------
+e2e_spawn idle-tray "$app"
+pid=$E2E_LAST_PID
+e2e_poll 30 e2e_has_tray_icon "$pid" || e2e_fail "no tray icon"
+measure_idle "$pid" tray
+stop_app "$pid"
+
+echo
+echo "=== LantoShut idle probe ($(nproc) cores, load $(cut -d' ' -f1-3 /proc/loadavg)) ==="
+printf 'start to window mapped, median of %d: %d ms   (each: %s ms; aim <= 500)\n' \
+    "$starts" "$median_ms" "${times[*]}"
+for label in window tray; do
+    echo "idle, $label, ${idle_seconds}s:"
+    printf '  CPU (utime+stime)      %8s %% of a core   (aim <= 0.1)\n' "${figures[$label.cpu_stat]}"
+    printf '  CPU (schedstat)        %8s %% of a core\n' "${figures[$label.cpu_sched]}"
+    printf '  peak RSS (VmHWM)       %8s MB            (aim <= 80)\n' "${figures[$label.hwm]}"
+    printf '  wake-ups (vol. ctxsw)  %8s /s\n' "${figures[$label.wakeups]}"
+    printf '  syscalls under strace  %8s /s, poll+ppoll %s /s\n' \
+        "${figures[$label.syscalls]}" "${figures[$label.polls]}"
+done
