@@ -355,6 +355,12 @@ long SqliteRegistry::resolve(Handle key, qint64* id) const
     return Success;
 }
 
+long SqliteRegistry::resolveForWrite(Handle key, qint64* id) const
+{
+    const long rc = resolve(key, id);
+    return rc == Success && m_readOnly ? AccessDenied : rc;
+}
+
 long SqliteRegistry::openKey(Hive hive, const QString& path, Handle* key)
 {
     *key = 0;
@@ -465,11 +471,9 @@ long SqliteRegistry::setValue(Handle key, const QString& name, std::uint32_t typ
                               const QByteArray& data)
 {
     qint64 id = 0;
-    const long rc = resolve(key, &id);
+    const long rc = resolveForWrite(key, &id);
     if (rc != Success)
         return rc;
-    if (m_readOnly)
-        return AccessDenied;
     Statement& st = *m_setValue;
     ResetGuard guard{st.get()};
     st.bind(1, id);
@@ -483,11 +487,9 @@ long SqliteRegistry::setValue(Handle key, const QString& name, std::uint32_t typ
 long SqliteRegistry::deleteValue(Handle key, const QString& name)
 {
     qint64 id = 0;
-    const long rc = resolve(key, &id);
+    const long rc = resolveForWrite(key, &id);
     if (rc != Success)
         return rc;
-    if (m_readOnly)
-        return AccessDenied;
     Statement& st = *m_deleteValue;
     ResetGuard guard{st.get()};
     st.bind(1, id);

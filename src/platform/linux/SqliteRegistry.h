@@ -70,6 +70,8 @@ private:
     bool prepareAll();
     long keyId(Hive hive, const QString& path, qint64* id) const;
     long resolve(Handle key, qint64* id) const;
+    // As resolve, and 5 when the store may not be written.
+    long resolveForWrite(Handle key, qint64* id) const;
     long errorCode(int sqliteResult) const;
     Handle newHandle(qint64 id);
 
