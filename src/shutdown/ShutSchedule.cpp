@@ -1,12 +1,15 @@
 #include "shutdown/ShutSchedule.h"
 
 #include "app/Countdown.h"
+#include "settings/KeyLayout.h"
 #include "settings/StoredTime.h"
 #include "shutdown/texts.h"
 
 #include <limits>
 
 namespace ShutSchedule {
+
+using ::Stored::isTrue;
 
 namespace {
 
@@ -46,11 +49,6 @@ std::int64_t leadingNumber(const QString& text)
         value = value * 10 + digit;
     }
     return value;
-}
-
-bool isTrue(const QString& text)
-{
-    return text.compare(QLatin1String("True"), Qt::CaseInsensitive) == 0;
 }
 
 DialogResult fromDialog(const DialogEntry& entry, const QTime& now, std::int64_t uptimeSeconds,
