@@ -70,7 +70,7 @@ FrmRun::FrmRun(const Platform& platform, ModReg& reg, TimedLaunch& launch, QWidg
         m_paths[i]->setCursorPosition(0);
     }
 
-    setFixedSize(sizeHint().expandedTo(kDrawnSize));
+    setFixedSize(minimumSizeHint().expandedTo(kDrawnSize));
     centreOnScreen(*this);
 }
 

@@ -51,7 +51,7 @@ FrmPart::FrmPart(ModReg& reg, QWidget* parent)
     for (int n = 0; n < 4; ++n)
         restore(m_ends[n], name("End", n));
 
-    setFixedSize(sizeHint().expandedTo(kDrawnSize));
+    setFixedSize(minimumSizeHint().expandedTo(kDrawnSize));
     centreOnScreen(*this);
 }
 

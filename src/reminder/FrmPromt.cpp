@@ -52,7 +52,7 @@ FrmPromt::FrmPromt(const Platform& platform, ModReg& reg, QWidget* parent)
     // The hint, not the last message: a new reminder starts from a clean box.
     m_ui->Text1->setPlainText(read("Prompt"));
 
-    setFixedSize(sizeHint().expandedTo(kDrawnSize));
+    setFixedSize(minimumSizeHint().expandedTo(kDrawnSize));
     centreOnScreen(*this);
 }
 
