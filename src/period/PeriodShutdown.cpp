@@ -52,21 +52,19 @@ PeriodShutdown::Outcome PeriodShutdown::tick()
     auto read = [this](const QString& name) {
         return m_reg.RegReadString(Registry::LocalMachine, Key::Part, name);
     };
-    std::array<QString, Windows> check, start, end;
+    // The times of a window that is not ticked are never used, so they are
+    // not read: an app without forbidden windows reads four values a tick.
+    std::array<bool, Windows> ticked{};
     for (int n = 0; n < Windows; ++n)
-        check[n] = read(names.check[n]);
-    for (int n = 0; n < Windows; ++n)
-        start[n] = read(names.start[n]);
-    for (int n = 0; n < Windows; ++n)
-        end[n] = read(names.end[n]);
-
+        ticked[n] = read(names.check[n]) == Stored::Ticked;
     Outcome outcome;
     bool inside = false;
     for (int n = 0; n < Windows; ++n) {
-        if (check[n] != Stored::Ticked)
+        if (!ticked[n])
             continue;
         outcome.enabled = true;
-        inside = inside || covers(start[n], end[n], now);
+        const QString start = read(names.start[n]);
+        inside = covers(start, read(names.end[n]), now) || inside;
     }
     if (!inside) {
         // Out of every window: the next entry asks at once and tells again.

@@ -12,9 +12,9 @@ class Clock;
 class ModReg;
 
 // The checker of the forbidden windows of the day. Timer1 calls tick()
-// every 50 ms; each tick reads the twelve stored values afresh, so a window
-// saved in the dialog counts from the next tick, and asks for the forced
-// shutdown while the time lies inside an enabled window.
+// every 50 ms; each tick reads the stored windows afresh, so a window saved
+// in the dialog counts from the next tick, and asks for the forced shutdown
+// while the time lies inside an enabled window.
 //
 // The system is asked once and then left a few seconds to go down before it
 // is asked again, so a request that was refused or came to nothing is
