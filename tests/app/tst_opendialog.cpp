@@ -83,8 +83,8 @@ void TestOpenDialog::choose()
         }
     });
     user.start();
-    const QString result = Dialogs::ShowOpenDialog(nullptr, u"打开程序"_s,
-                                                   u"所有文件(*.*)"_s + QChar(0) + u"*.*"_s);
+    const QString result =
+        Dialogs::ShowOpenDialog(nullptr, u"打开程序"_s, u"所有文件(*.*)"_s + QChar(0) + u"*.*"_s);
     user.stop();
     QCOMPARE(seen.value(0), u"打开程序"_s);
     QCOMPARE(seen.contains(u"refused"_s), refused);

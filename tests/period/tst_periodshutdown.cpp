@@ -93,8 +93,8 @@ void TestPeriodShutdown::windows_data()
     QTest::newRow("impossible time never fires")
         << QStringList{u"1"_s, u"1:00:00"_s, u"25:00:00"_s} << QTime(3, 0) << true << false;
     QTest::newRow("window 4 alone")
-        << QStringList{u"0"_s, u""_s, u""_s, u""_s, u""_s, u""_s, u""_s, u""_s, u""_s,
-                       u"1"_s, u"19:00:00"_s, u"23:59:59"_s}
+        << QStringList{u"0"_s, u""_s, u""_s, u""_s,  u""_s,         u""_s,
+                       u""_s,  u""_s, u""_s, u"1"_s, u"19:00:00"_s, u"23:59:59"_s}
         << QTime(23, 59, 58) << true << true;
     QTest::newRow("a ticked window elsewhere in the day")
         << QStringList{u"1"_s, u"7:00:00"_s, u"12:59:59"_s, u"0"_s, u"1:00:00"_s, u"5:00:00"_s}

@@ -69,7 +69,10 @@ struct Fixture {
         window().tickPromt();
     }
     QString cardText() { return window().shutPromt()->findChild<QLabel*>(u"Label2"_s)->text(); }
-    QPushButton* cardButton() { return window().shutPromt()->findChild<QPushButton*>(u"Command1"_s); }
+    QPushButton* cardButton()
+    {
+        return window().shutPromt()->findChild<QPushButton*>(u"Command1"_s);
+    }
 
     FakePlatform p;
     ModReg reg{p.registry, p.codePage};
@@ -289,9 +292,12 @@ void TestReminder::dailyAtStartup_data()
     QTest::addColumn<QString>("proTime");
     QTest::addColumn<int>("seconds"); // -1: not armed
 
-    QTest::newRow("daily, later today") << "2" << "22:00:00" << 60;
-    QTest::newRow("daily, passed today") << "2" << "21:00:00" << -1;
-    QTest::newRow("once only") << "1" << "22:00:00" << -1;
+    QTest::newRow("daily, later today") << "2"
+                                        << "22:00:00" << 60;
+    QTest::newRow("daily, passed today") << "2"
+                                         << "21:00:00" << -1;
+    QTest::newRow("once only") << "1"
+                               << "22:00:00" << -1;
 }
 
 void TestReminder::dailyAtStartup()

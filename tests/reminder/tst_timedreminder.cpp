@@ -84,18 +84,28 @@ void TestTimedReminder::rearm_data()
     QTest::addColumn<int>("seconds"); // -1: not armed
 
     // Now is 21:59:00 (and 0.4 s).
-    QTest::newRow("daily, later today: the exact seconds left") << "2" << "22:30:05" << 1865;
-    QTest::newRow("daily, one second ahead") << "2" << "21:59:01" << 1;
-    QTest::newRow("daily, this very second: waits for the next start")
-        << "2" << "21:59:00" << -1;
-    QTest::newRow("daily, passed today: not moved to tomorrow") << "2" << "8:00:00" << -1;
-    QTest::newRow("daily, a date-time text") << "2" << "2026/12/1 22:00:00" << 60;
-    QTest::newRow("once only: never again") << "1" << "22:30:00" << -1;
-    QTest::newRow("kind missing") << "" << "22:30:00" << -1;
-    QTest::newRow("kind not exactly 2") << " 2" << "22:30:00" << -1;
-    QTest::newRow("no time") << "2" << "" << -1;
-    QTest::newRow("time that is not a time") << "2" << "25:00:00" << -1;
-    QTest::newRow("time garbage") << "2" << "soon" << -1;
+    QTest::newRow("daily, later today: the exact seconds left") << "2"
+                                                                << "22:30:05" << 1865;
+    QTest::newRow("daily, one second ahead") << "2"
+                                             << "21:59:01" << 1;
+    QTest::newRow("daily, this very second: waits for the next start") << "2"
+                                                                       << "21:59:00" << -1;
+    QTest::newRow("daily, passed today: not moved to tomorrow") << "2"
+                                                                << "8:00:00" << -1;
+    QTest::newRow("daily, a date-time text") << "2"
+                                             << "2026/12/1 22:00:00" << 60;
+    QTest::newRow("once only: never again") << "1"
+                                            << "22:30:00" << -1;
+    QTest::newRow("kind missing") << ""
+                                  << "22:30:00" << -1;
+    QTest::newRow("kind not exactly 2") << " 2"
+                                        << "22:30:00" << -1;
+    QTest::newRow("no time") << "2"
+                             << "" << -1;
+    QTest::newRow("time that is not a time") << "2"
+                                             << "25:00:00" << -1;
+    QTest::newRow("time garbage") << "2"
+                                  << "soon" << -1;
 }
 
 void TestTimedReminder::rearm()
