@@ -12,38 +12,28 @@ source "$here/desktop.sh"
 # shellcheck source=logind.sh
 source "$here/logind.sh"
 
-bin=${LANTOSHUT_BIN_DIR:?LANTOSHUT_BIN_DIR names the folder with lantoshut and lantoshut-reg}
-app="$bin/lantoshut"
-reg="$bin/lantoshut-reg"
-[ -x "$app" ] || e2e_fail "$app is not built"
-[ -x "$reg" ] || e2e_fail "$reg is not built"
+e2e_programs
 
 e2e_desktop_start
 calls="$E2E_TMP/logind-calls.log"
 e2e_start_logind "$calls"
-
-set_value()
-{
-    "$reg" set HKLM "Software\\LantoShut\\$1" "$2" "$3" || e2e_fail "cannot set $1\\$2 (exit $?)"
-}
 powered_off_count() { grep -c PowerOff "$calls" 2>/dev/null || true; }
 
-# Not across midnight: the window must fit into today.
-if [ $((10#$(date +%H) * 3600 + 10#$(date +%M) * 60 + 10#$(date +%S) + 120)) -ge 86400 ]; then
-    e2e_log "waiting for midnight to pass"
-    sleep 125
+# Not across midnight: the window, a minute back to two ahead, must fit
+# into today.
+of_day=$((10#$(date +%H) * 3600 + 10#$(date +%M) * 60 + 10#$(date +%S)))
+if [ "$of_day" -lt 70 ] || [ $((of_day + 130)) -ge 86400 ]; then
+    e2e_log "waiting for midnight to be far enough"
+    sleep $(((86400 + 70 - of_day) % 86400))
 fi
 
-for key in First Main Part; do
-    "$reg" create HKLM "Software\\LantoShut\\$key" || e2e_fail "cannot create $key"
-done
-set_value First Main Yes
+e2e_store First Main Yes
 now=$(date +%s)
-set_value Part Start3 "$(date -d "@$((now - 60))" '+%-H:%M:%S')"
-set_value Part End3 "$(date -d "@$((now + 120))" '+%-H:%M:%S')"
-set_value Part check3 1
+e2e_store Part Start3 "$(date -d "@$((now - 60))" '+%-H:%M:%S')"
+e2e_store Part End3 "$(date -d "@$((now + 120))" '+%-H:%M:%S')"
+e2e_store Part check3 1
 
-e2e_spawn app "$app"
+e2e_spawn app "$E2E_APP"
 pid=$E2E_LAST_PID
 started=$(date +%s)
 e2e_poll 30 bash -c "grep -q PowerOff '$calls'" || e2e_fail "logind was never asked to power off"
@@ -54,11 +44,13 @@ e2e_screenshot asked
 sleep 12
 count=$(powered_off_count)
 e2e_log "PowerOff calls after 12 s: $count"
-[ "$count" -ge 3 ] && [ "$count" -le 4 ] || e2e_fail "PowerOff was asked $count times in 12 s, not every 5 s"
+if [ "$count" -lt 3 ] || [ "$count" -gt 4 ]; then
+    e2e_fail "PowerOff was asked $count times in 12 s, not every 5 s"
+fi
 grep -q -E 'PowerOff (False|false)$' "$calls" || e2e_fail "PowerOff was not asked with interactive=false"
 
 # Saved unticked: the next tick leaves the window alone.
-set_value Part check3 0
+e2e_store Part check3 0
 sleep 1
 count=$(powered_off_count)
 sleep 7

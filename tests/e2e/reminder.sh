@@ -10,21 +10,12 @@ here=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
 # shellcheck source=desktop.sh
 source "$here/desktop.sh"
 
-bin=${LANTOSHUT_BIN_DIR:?LANTOSHUT_BIN_DIR names the folder with lantoshut and lantoshut-reg}
-app="$bin/lantoshut"
-reg="$bin/lantoshut-reg"
-[ -x "$app" ] || e2e_fail "$app is not built"
-[ -x "$reg" ] || e2e_fail "$reg is not built"
+e2e_programs
 
 ahead=10
 message="该休息一下了,喝杯水！"
 
 e2e_desktop_start
-
-set_value()
-{
-    "$reg" set HKLM "Software\\LantoShut\\$1" "$2" "$3" || e2e_fail "cannot set $1\\$2 (exit $?)"
-}
 
 # A reminder of today: not across midnight.
 if [ $((10#$(date +%H) * 3600 + 10#$(date +%M) * 60 + 10#$(date +%S) + ahead + 5)) -ge 86400 ]; then
@@ -32,19 +23,16 @@ if [ $((10#$(date +%H) * 3600 + 10#$(date +%M) * 60 + 10#$(date +%S) + ahead + 5
     sleep $((ahead + 6))
 fi
 
-for key in First Main Promt; do
-    "$reg" create HKLM "Software\\LantoShut\\$key" || e2e_fail "cannot create $key"
-done
-set_value First Main Yes
+e2e_store First Main Yes
 planned=$(($(date +%s) + ahead))
-set_value Promt ProTime "$(date -d "@$planned" '+%-H:%M:%S')"
-set_value Promt EveryDay 2
-set_value Promt Promt "$message"
+e2e_store Promt ProTime "$(date -d "@$planned" '+%-H:%M:%S')"
+e2e_store Promt EveryDay 2
+e2e_store Promt Promt "$message"
 # A countdown of N seconds fires on its (N + 1)th tick.
 due=$((planned + 1))
 e2e_log "reminder at $(date -d "@$planned" +%T), due $(date -d "@$due" +%T)"
 
-e2e_spawn app "$app"
+e2e_spawn app "$E2E_APP"
 pid=$E2E_LAST_PID
 e2e_poll 30 e2e_has_tray_icon "$pid" || e2e_fail "the program docked no tray icon"
 e2e_screenshot started

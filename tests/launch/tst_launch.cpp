@@ -3,10 +3,7 @@
 // path boxes (also those brought back from the store), the file dialog,
 // the countdown on the panel past 24 hours, and what is opened at zero.
 
-#include "DialogAnswers.h"
-#include "FakePlatform.h"
-#include "RecordingTray.h"
-#include "app/FrmMain.h"
+#include "MainWindowFixture.h"
 #include "launch/FrmRun.h"
 #include "settings/KeyLayout.h"
 #include "settings/ModReg.h"
@@ -31,32 +28,17 @@ const QString kEnabled = u"定时启动服务已启用"_s;
 const QString kDisabled = u"定时启动服务未启用"_s;
 const QString kPlaceholder = u"点击添加添加程序路径..."_s;
 
-struct Fixture {
-    Fixture()
-    {
-        reg.InitDefaultSettings();
-        reg.MarkFirstRunDone();
-        p.clock.setNow(QDateTime(QDate(2026, 12, 12), QTime(10, 0, 0, 600)));
-    }
-    FrmMain& window()
-    {
-        if (!main)
-            main = std::make_unique<FrmMain>(p.platform(), reg, tray);
-        return *main;
-    }
-    template <class W = QLabel> W* child(const char* name)
-    {
-        return window().findChild<W*>(QLatin1String(name));
-    }
-    QString text(const char* label) { return child(label)->text(); }
-    QString stored(const QString& name) { return reg.RegReadString(HKLM, Key::RunPath, name); }
+struct Fixture : MainWindowFixture {
+    Fixture() : MainWindowFixture(QTime(10, 0, 0, 600)) {}
+    QString text(const char* label) { return MainWindowFixture::text(QLatin1String(label)); }
+    QString stored(const QString& name) { return MainWindowFixture::stored(Key::RunPath, name); }
     void store(const QString& name, const QString& value)
     {
-        reg.RegWriteString(HKLM, Key::RunPath, name, value);
+        MainWindowFixture::store(Key::RunPath, name, value);
     }
     FrmRun* openDialog()
     {
-        child<QPushButton>("CmdRun")->click();
+        child<QPushButton>(u"CmdRun"_s)->click();
         dialog = window().findChild<FrmRun*>();
         return dialog;
     }
@@ -68,11 +50,6 @@ struct Fixture {
         window().tickRun();
     }
 
-    FakePlatform p;
-    ModReg reg{p.registry, p.codePage};
-    RecordingTray tray;
-    DialogAnswers answers;
-    std::unique_ptr<FrmMain> main;
     QPointer<FrmRun> dialog;
 };
 
@@ -133,7 +110,7 @@ void TestLaunch::confirm()
         QCOMPARE(f.answers.asked[0].icon, Dialogs::Icon::Warning);
         QVERIFY(f.dialog && f.dialog->isVisible());
         QCOMPARE(f.text("LblRun"), kDisabled);
-        QVERIFY(!f.child<QTimer>("TmrRun")->isActive());
+        QVERIFY(!f.child<QTimer>(u"TmrRun"_s)->isActive());
         QCOMPARE(f.stored(u"Run3"_s), kPlaceholder);
         QVERIFY(f.stored(u"op1"_s).isEmpty());
         return;
@@ -141,7 +118,7 @@ void TestLaunch::confirm()
     QVERIFY(f.answers.asked.isEmpty());
     QCOMPARE(f.text("LblRun"), kEnabled);
     QCOMPARE(f.window().timedLaunch().RunSeconds(), seconds);
-    QVERIFY(f.child<QTimer>("TmrRun")->isActive());
+    QVERIFY(f.child<QTimer>(u"TmrRun"_s)->isActive());
     QTRY_VERIFY(!f.dialog);
     QCOMPARE(f.stored(u"Run3"_s), u"/opt/tool"_s);
     QCOMPARE(f.stored(u"Run1"_s), kPlaceholder);
@@ -224,7 +201,7 @@ void TestLaunch::closingStoresAndArmsNothing()
         QCOMPARE(f.stored(u"op2"_s), u"True"_s);
         QCOMPARE(f.stored(u"time"_s), u"2026/12/12 7:15:30"_s);
         QCOMPARE(f.text("LblRun"), kDisabled);
-        QVERIFY(!f.child<QTimer>("TmrRun")->isActive());
+        QVERIFY(!f.child<QTimer>(u"TmrRun"_s)->isActive());
     }
 }
 
@@ -268,7 +245,7 @@ void TestLaunch::opensAtZero()
     QVERIFY(f.tray.balloons[0].text.contains(gone));
     QVERIFY(!f.tray.balloons[0].text.contains(document));
     QCOMPARE(f.text("LblRun"), kEnabled);
-    QVERIFY(!f.child<QTimer>("TmrRun")->isActive());
+    QVERIFY(!f.child<QTimer>(u"TmrRun"_s)->isActive());
     // Once only.
     for (int i = 0; i < 5; ++i)
         f.second();
@@ -280,10 +257,10 @@ void TestLaunch::cancelByDoubleClick()
     Fixture f;
     f.window().armRun(3);
     f.second();
-    QTest::mouseDClick(f.child("LblRun"), Qt::LeftButton);
+    QTest::mouseDClick(f.child(u"LblRun"_s), Qt::LeftButton);
     QCOMPARE(f.text("LblRun"), kDisabled);
     QCOMPARE(f.text("Label1_3"), u"00:00:00"_s);
-    QVERIFY(!f.child<QTimer>("TmrRun")->isActive());
+    QVERIFY(!f.child<QTimer>(u"TmrRun"_s)->isActive());
     for (int i = 0; i < 5; ++i)
         f.second();
     QVERIFY(f.p.shell.opened.isEmpty() && f.p.shell.started.isEmpty());

@@ -2,10 +2,7 @@
 // dialog's defaults, what it stores and keeps, the checker Timer1 and the
 // status label, and a refused shutdown told once.
 
-#include "DialogAnswers.h"
-#include "FakePlatform.h"
-#include "RecordingTray.h"
-#include "app/FrmMain.h"
+#include "MainWindowFixture.h"
 #include "period/FrmPart.h"
 #include "settings/KeyLayout.h"
 #include "settings/ModReg.h"
@@ -22,32 +19,27 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-constexpr auto HKLM = Registry::LocalMachine;
 const QString kEnabled = u"时段关机服务已启用,请注意时间！"_s;
 const QString kDisabled = u"时段关机服务未启用,谢谢使用！"_s;
 
-struct Fixture {
-    Fixture()
+struct Fixture : MainWindowFixture {
+    Fixture() : MainWindowFixture(QTime(3, 0, 0))
     {
-        reg.InitDefaultSettings();
-        reg.MarkFirstRunDone();
-        p.clock.setNow(QDateTime(QDate(2026, 12, 12), QTime(3, 0, 0)));
-        window = std::make_unique<FrmMain>(p.platform(), reg, tray);
         // The test ticks the checker itself.
-        timer1 = window->findChild<QTimer*>(u"Timer1"_s, Qt::FindDirectChildrenOnly);
+        timer1 = window().findChild<QTimer*>(u"Timer1"_s, Qt::FindDirectChildrenOnly);
         QVERIFY(timer1 && timer1->isActive());
         QCOMPARE(timer1->interval(), 50);
         timer1->stop();
     }
-    QString stored(const QString& name) { return reg.RegReadString(HKLM, Key::Part, name); }
+    QString stored(const QString& name) { return MainWindowFixture::stored(Key::Part, name); }
     void store(const QString& name, const QString& value)
     {
-        reg.RegWriteString(HKLM, Key::Part, name, value);
+        MainWindowFixture::store(Key::Part, name, value);
     }
     FrmPart* openDialog()
     {
-        window->findChild<QPushButton*>(u"CmdForbid"_s)->click();
-        dialog = window->findChild<FrmPart*>();
+        window().findChild<QPushButton*>(u"CmdForbid"_s)->click();
+        dialog = window().findChild<FrmPart*>();
         return dialog;
     }
     QCheckBox* check(int n) { return dialog->findChild<QCheckBox*>(u"Check%1"_s.arg(n)); }
@@ -60,18 +52,13 @@ struct Fixture {
         dialog->findChild<QPushButton*>(u"Command1"_s)->click();
         QTRY_VERIFY(!dialog);
     }
-    QString guaji() { return window->findChild<QLabel*>(u"LblGuaji"_s)->text(); }
+    QString guaji() { return window().findChild<QLabel*>(u"LblGuaji"_s)->text(); }
     void tick()
     {
         p.clock.advance(50);
-        window->tickPart();
+        window().tickPart();
     }
 
-    FakePlatform p;
-    ModReg reg{p.registry, p.codePage};
-    RecordingTray tray;
-    DialogAnswers answers;
-    std::unique_ptr<FrmMain> window;
     QTimer* timer1 = nullptr;
     QPointer<FrmPart> dialog;
 };
@@ -97,8 +84,8 @@ void TestPeriod::dialogDefaults()
     f.store(u"Start1"_s, u"garbage"_s);
     FrmPart* dialog = f.openDialog();
     QVERIFY(dialog && dialog->isVisible());
-    f.window->menus().item(u"MMnuSection"_s)->trigger();
-    QCOMPARE(f.window->findChildren<FrmPart*>().size(), 1);
+    f.window().menus().item(u"MMnuSection"_s)->trigger();
+    QCOMPARE(f.window().findChildren<FrmPart*>().size(), 1);
     QVERIFY(dialog->windowFlags() & Qt::WindowStaysOnTopHint);
     QCOMPARE(dialog->windowTitle(), u"时段关机设置"_s);
     QCOMPARE(dialog->findChild<QLabel*>(u"Label1"_s)->text(),
@@ -185,7 +172,7 @@ void TestPeriod::checkerAndLabel()
     f.tick();
     QCOMPARE(f.guaji(), kDisabled);
     // The label reacts to no double-click.
-    QTest::mouseDClick(f.window->findChild<QLabel*>(u"LblGuaji"_s), Qt::LeftButton);
+    QTest::mouseDClick(f.window().findChild<QLabel*>(u"LblGuaji"_s), Qt::LeftButton);
     QCOMPARE(f.guaji(), kDisabled);
 }
 

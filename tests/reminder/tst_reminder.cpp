@@ -3,10 +3,7 @@
 // card with the message, acknowledging it with and without a timed power
 // action counting down, cancelling, and the daily reminder at start-up.
 
-#include "DialogAnswers.h"
-#include "FakePlatform.h"
-#include "RecordingTray.h"
-#include "app/FrmMain.h"
+#include "MainWindowFixture.h"
 #include "power/FrmShutPromt.h"
 #include "reminder/FrmPromt.h"
 #include "settings/KeyLayout.h"
@@ -25,40 +22,24 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-constexpr auto HKLM = Registry::LocalMachine;
 const QString kEnabled = u"定时提醒服务已启用"_s;
 const QString kDisabled = u"定时提醒服务未启用"_s;
 const QString kHint = u"在这里输入您要提醒的内容。。。"_s;
 
-struct Fixture {
-    Fixture()
-    {
-        reg.InitDefaultSettings();
-        reg.MarkFirstRunDone();
-        p.clock.setNow(QDateTime(QDate(2026, 12, 12), QTime(21, 59, 0, 300)));
-    }
-    FrmMain& window()
-    {
-        if (!main)
-            main = std::make_unique<FrmMain>(p.platform(), reg, tray);
-        return *main;
-    }
-    template <class W = QLabel> W* child(const char* name)
-    {
-        return window().findChild<W*>(QLatin1String(name));
-    }
-    QString text(const char* label) { return child(label)->text(); }
+struct Fixture : MainWindowFixture {
+    Fixture() : MainWindowFixture(QTime(21, 59, 0, 300)) {}
+    QString text(const char* label) { return MainWindowFixture::text(QLatin1String(label)); }
     QString stored(const char* name)
     {
-        return reg.RegReadString(HKLM, Key::Promt, QLatin1String(name));
+        return MainWindowFixture::stored(Key::Promt, QLatin1String(name));
     }
     void store(const char* name, const QString& value)
     {
-        reg.RegWriteString(HKLM, Key::Promt, QLatin1String(name), value);
+        MainWindowFixture::store(Key::Promt, QLatin1String(name), value);
     }
     FrmPromt* openDialog()
     {
-        child<QPushButton>("CmdPromt")->click();
+        child<QPushButton>(u"CmdPromt"_s)->click();
         return window().findChild<FrmPromt*>();
     }
     // The next second of the main window's countdowns.
@@ -73,12 +54,6 @@ struct Fixture {
     {
         return window().shutPromt()->findChild<QPushButton*>(u"Command1"_s);
     }
-
-    FakePlatform p;
-    ModReg reg{p.registry, p.codePage};
-    RecordingTray tray;
-    DialogAnswers answers;
-    std::unique_ptr<FrmMain> main;
 };
 
 } // namespace
@@ -140,7 +115,7 @@ void TestReminder::dialogArms()
         QCOMPARE(f.answers.asked[0].icon, Dialogs::Icon::Warning);
         QVERIFY(dialog->isVisible());
         QCOMPARE(f.text("LblPromt"), kDisabled);
-        QVERIFY(!f.child<QTimer>("TmrPromt")->isActive());
+        QVERIFY(!f.child<QTimer>(u"TmrPromt"_s)->isActive());
         QVERIFY(f.stored("ProTime").isEmpty());
         QVERIFY(f.stored("Promt").isEmpty());
         return;
@@ -148,7 +123,7 @@ void TestReminder::dialogArms()
     QVERIFY(f.answers.asked.isEmpty());
     QCOMPARE(f.text("LblPromt"), kEnabled);
     QCOMPARE(f.window().timedReminder().PromtSeconds(), seconds);
-    QVERIFY(f.child<QTimer>("TmrPromt")->isActive());
+    QVERIFY(f.child<QTimer>(u"TmrPromt"_s)->isActive());
     QCOMPARE(f.stored("ProTime"), picker.toString(u"H:mm:ss"_s));
     QCOMPARE(f.stored("Promt"), message);
     QCOMPARE(f.stored("EveryDay"), daily ? u"2"_s : u"1"_s);
@@ -217,7 +192,7 @@ void TestReminder::firesInTheCard()
     // Fired: the status stays until it is double-clicked or a new one is set.
     QCOMPARE(f.text("LblPromt"), kEnabled);
     QCOMPARE(f.text("Label1_1"), u"00:00:00"_s);
-    QVERIFY(!f.child<QTimer>("TmrPromt")->isActive());
+    QVERIFY(!f.child<QTimer>(u"TmrPromt"_s)->isActive());
 }
 
 void TestReminder::acknowledge_data()
@@ -276,10 +251,10 @@ void TestReminder::cancelByDoubleClick()
     f.store("Promt", u"下班"_s);
     f.window().armPromt(5);
     f.second();
-    QTest::mouseDClick(f.child("LblPromt"), Qt::LeftButton);
+    QTest::mouseDClick(f.child(u"LblPromt"_s), Qt::LeftButton);
     QCOMPARE(f.text("LblPromt"), kDisabled);
     QCOMPARE(f.text("Label1_1"), u"00:00:00"_s);
-    QVERIFY(!f.child<QTimer>("TmrPromt")->isActive());
+    QVERIFY(!f.child<QTimer>(u"TmrPromt"_s)->isActive());
     for (int i = 0; i < 10; ++i)
         f.second();
     QVERIFY(!f.window().shutPromt());
@@ -313,12 +288,12 @@ void TestReminder::dailyAtStartup()
     const QList<std::pair<const char*, const char*>> shut = {
         {"IsEveryday", "1"}, {"Op2", "True"}, {"TxtTime", "30"}, {"Style", "0"}};
     for (const auto& [name, value] : shut)
-        f.reg.RegWriteString(HKLM, Key::Shut, QLatin1String(name), QLatin1String(value));
+        f.MainWindowFixture::store(Key::Shut, QLatin1String(name), QLatin1String(value));
     f.window().load();
 
     QCOMPARE(f.text("LblShut"), u"定时关机服务已启用"_s);
     QCOMPARE(f.text("LblPromt"), seconds >= 0 ? kEnabled : kDisabled);
-    QCOMPARE(f.child<QTimer>("TmrPromt")->isActive(), seconds >= 0);
+    QCOMPARE(f.child<QTimer>(u"TmrPromt"_s)->isActive(), seconds >= 0);
     if (seconds < 0)
         return;
     QCOMPARE(f.window().timedReminder().PromtSeconds(), seconds);
