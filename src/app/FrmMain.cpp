@@ -48,6 +48,9 @@ FrmMain::FrmMain(const Platform& platform, ModReg& reg, Tray& tray, QWidget* par
     setUpLunar();
     setUpHotkeys();
     setupShut();
+    setupPromt();
+    setupRun();
+    setupPart();
     connect(&m_tray, &Tray::doubleClicked, this, &FrmMain::restoreFromTray);
 }
 

@@ -1,8 +1,11 @@
 #pragma once
 
 #include "app/MainMenus.h"
+#include "launch/TimedLaunch.h"
+#include "period/PeriodShutdown.h"
 #include "platform/Platform.h"
 #include "platform/Power.h"
+#include "reminder/TimedReminder.h"
 #include "shutdown/ShutSchedule.h"
 #include "shutdown/TimedShutdown.h"
 
@@ -13,6 +16,9 @@
 #include <memory>
 
 class FrmNong;
+class FrmPart;
+class FrmPromt;
+class FrmRun;
 class FrmTime;
 class FrmSet;
 class FrmSetMain;
@@ -78,6 +84,28 @@ public:
     // The warning card, created (with its sound) when it is not up.
     FrmShutPromt* openShutPromt();
 
+    // --- Timed reminder (FrmMainPromt.cpp) ---
+    // Starts the countdown, from FrmPromt or the start-up.
+    void armPromt(std::int32_t seconds);
+    // LblPromt double-click.
+    void cancelPromt();
+    // TmrPromt.
+    void tickPromt();
+    const TimedReminder& timedReminder() const { return *m_promt; }
+
+    // --- Timed launch (FrmMainRun.cpp) ---
+    // Starts the countdown, from FrmRun.
+    void armRun(std::int32_t seconds);
+    // LblRun double-click.
+    void cancelRun();
+    // TmrRun.
+    void tickRun();
+    const TimedLaunch& timedLaunch() const { return *m_run; }
+
+    // --- Period shutdown (FrmMainPart.cpp) ---
+    // Timer1.
+    void tickPart();
+
 Q_SIGNALS:
     // The exit sequence has run; the process may end.
     void exited();
@@ -106,6 +134,15 @@ private:
     void syncShutTimers();
     void showShutWarning();
     void reportPower(std::int16_t style, const Power::Result& result);
+    // Timed reminder, timed launch, period shutdown.
+    void setupPromt();
+    void rearmPromt();
+    void showPromtArmed();
+    void syncPromtTimer();
+    void setupRun();
+    void syncRunTimer();
+    void setupPart();
+    void stopSchedules();
 
     Platform m_platform;
     ModReg& m_reg;
@@ -125,6 +162,15 @@ private:
     QTimer* m_tmrFree = nullptr;
     QPointer<FrmShut> m_frmShut;
     QPointer<FrmShutPromt> m_shutPromt;
+    std::unique_ptr<TimedReminder> m_promt;
+    QTimer* m_tmrPromt = nullptr;
+    QPointer<FrmPromt> m_frmPromt;
+    std::unique_ptr<TimedLaunch> m_run;
+    QTimer* m_tmrRun = nullptr;
+    QPointer<FrmRun> m_frmRun;
+    std::unique_ptr<PeriodShutdown> m_part;
+    QTimer* m_timer1 = nullptr;
+    QPointer<FrmPart> m_frmPart;
 
     std::int64_t m_bootSeconds = 0;
     int m_closeToTray = 0;

@@ -8,6 +8,7 @@
 #include <QApplication>
 #include <QCloseEvent>
 #include <QMenu>
+#include <QTimer>
 
 void FrmMain::exitProgram()
 {
@@ -31,8 +32,10 @@ void FrmMain::closeEvent(QCloseEvent* event)
     }
 
     event->accept();
-    // Leaving the program drops a pending timed action with it.
+    // Leaving the program drops a pending timed action with it, and the
+    // other schedules too.
     stopShut();
+    stopSchedules();
     // Hotkeys are released first when they are in use, then the icon goes
     // and every other window runs its own close step; none of them can
     // stop the exit.
@@ -44,4 +47,13 @@ void FrmMain::closeEvent(QCloseEvent* event)
             window->close();
     }
     Q_EMIT exited();
+}
+
+void FrmMain::stopSchedules()
+{
+    m_promt->cancel();
+    m_tmrPromt->stop();
+    m_run->cancel();
+    m_tmrRun->stop();
+    m_timer1->stop();
 }

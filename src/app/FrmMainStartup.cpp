@@ -39,6 +39,7 @@ void FrmMain::load(const QString& storeNotice)
 
     // The reminder, the timed power action, the desktop tools and the
     // hotkeys are brought back here, in that order, as they come in.
+    rearmPromt();
     rearmShut();
 
     m_modHotKey->registerStored();

@@ -7,7 +7,13 @@
 class Shell {
 public:
     // How a started program's first window appears (Windows' show styles).
-    enum class WindowStyle { Hidden = 0, Normal = 1, MinimizedFocus = 2, Maximized = 3 };
+    enum class WindowStyle {
+        Hidden = 0,
+        Normal = 1,
+        MinimizedFocus = 2,
+        Maximized = 3,
+        NormalNoFocus = 4, // shown, leaving the focus where it is
+    };
 
     virtual ~Shell() = default;
 

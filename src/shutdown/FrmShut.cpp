@@ -1,6 +1,7 @@
 #include "shutdown/FrmShut.h"
 
 #include "app/Dialogs.h"
+#include "app/OptionButtons.h"
 #include "app/TimeText.h"
 #include "platform/Autostart.h"
 #include "platform/Clock.h"
@@ -23,19 +24,6 @@ constexpr auto HKLM = Registry::LocalMachine;
 int chosenIndex(const QComboBox* combo)
 {
     return combo->findText(combo->currentText(), Qt::MatchExactly);
-}
-
-// An option button set from a stored flag: "True" chooses it (and so
-// clears the others), anything else clears it, which may leave none chosen.
-void setChosen(QRadioButton* option, bool chosen)
-{
-    if (chosen) {
-        option->setChecked(true);
-    } else if (option->isChecked()) {
-        option->setAutoExclusive(false);
-        option->setChecked(false);
-        option->setAutoExclusive(true);
-    }
 }
 
 } // namespace
@@ -70,7 +58,7 @@ FrmShut::FrmShut(const Platform& platform, ModReg& reg, QWidget* parent)
     for (int i = 0; i < 4; ++i) {
         const QString flag = read(flags[i]);
         if (!flag.isEmpty())
-            setChosen(options[i], ShutSchedule::isTrue(flag));
+            setChosen(options[i], Stored::isTrue(flag));
     }
     // Without a stored time the picker starts at the present second.
     const QString time = read("Time");

@@ -1,5 +1,7 @@
 #include "shutdown/ShutSchedule.h"
 
+#include "app/Countdown.h"
+#include "settings/KeyLayout.h"
 #include "settings/StoredTime.h"
 #include "shutdown/texts.h"
 
@@ -7,22 +9,12 @@
 
 namespace ShutSchedule {
 
+using ::Stored::isTrue;
+
 namespace {
 
-constexpr std::int32_t kDay = 86400;
 constexpr std::int64_t kMaxCount = std::numeric_limits<std::int32_t>::max();
 constexpr std::int64_t kMaxDelayMinutes = 1440;
-
-// Whole seconds since midnight; the times are already whole seconds.
-std::int32_t secondsOf(const QTime& t)
-{
-    return t.hour() * 3600 + t.minute() * 60 + t.second();
-}
-
-QTime wholeSeconds(const QTime& t)
-{
-    return QTime(t.hour(), t.minute(), t.second());
-}
 
 // A minutes value as stored: digits only, nothing else. Nothing when it is
 // not a number or too large for any count.
@@ -42,9 +34,7 @@ std::optional<std::int64_t> storedMinutes(const QString& text)
 
 std::int32_t untilNext(const QTime& now, const QTime& t)
 {
-    const std::int32_t from = secondsOf(wholeSeconds(now));
-    const std::int32_t to = secondsOf(wholeSeconds(t));
-    return to > from ? to - from : kDay - (from - to);
+    return secondsUntilToday(now, t).value_or(secondsUntilTomorrow(now, t));
 }
 
 std::int64_t leadingNumber(const QString& text)
@@ -61,11 +51,6 @@ std::int64_t leadingNumber(const QString& text)
     return value;
 }
 
-bool isTrue(const QString& text)
-{
-    return text.compare(QLatin1String("True"), Qt::CaseInsensitive) == 0;
-}
-
 DialogResult fromDialog(const DialogEntry& entry, const QTime& now, std::int64_t uptimeSeconds,
                         bool idleTimeAvailable)
 {
@@ -76,18 +61,16 @@ DialogResult fromDialog(const DialogEntry& entry, const QTime& now, std::int64_t
     switch (entry.mode) {
     case Mode::None:
         return {Refusal::Silent, {}};
-    case Mode::ClockTime: {
-        const std::int32_t from = secondsOf(wholeSeconds(now));
-        const std::int32_t to = secondsOf(wholeSeconds(entry.picker));
+    case Mode::ClockTime:
         if (entry.dayIndex == 0) {
-            if (to <= from)
+            const std::optional<std::int32_t> today = secondsUntilToday(now, entry.picker);
+            if (!today)
                 return {Refusal::Passed, {}};
-            return {Refusal::None, {to - from, false}};
+            return {Refusal::None, {*today, false}};
         }
         if (entry.dayIndex == 1)
-            return {Refusal::None, {to > from ? kDay + (to - from) : kDay - (from - to), false}};
+            return {Refusal::None, {secondsUntilTomorrow(now, entry.picker), false}};
         return {Refusal::Silent, {}};
-    }
     case Mode::Delay:
         if (minutes > kMaxDelayMinutes)
             return {Refusal::TooLong, {}};

@@ -80,7 +80,4 @@ struct StartupResult {
 StartupResult fromStore(const Stored& stored, const QTime& now, std::int64_t uptimeSeconds,
                         bool idleTimeAvailable);
 
-// "True" for a chosen option button.
-bool isTrue(const QString& text);
-
 } // namespace ShutSchedule

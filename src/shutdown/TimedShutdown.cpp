@@ -6,16 +6,12 @@
 #include "settings/KeyLayout.h"
 #include "settings/ModReg.h"
 
-#include <algorithm>
 #include <cstdlib>
 #include <limits>
 
 namespace {
 
 constexpr std::int32_t kWarnAt = 30;
-// Ticks are asked for this long after the turn of the second, so a timer
-// that fires a little early still finds the second turned.
-constexpr int kTickMarginMs = 20;
 // The input time is worked out from two clocks read a moment apart; moves
 // smaller than this are that moment, not input.
 constexpr std::int64_t kInputJitterMs = 100;
@@ -23,28 +19,24 @@ constexpr std::int64_t kInputJitterMs = 100;
 } // namespace
 
 TimedShutdown::TimedShutdown(const Clock& clock, const IdleTime& idleTime, ModReg& reg)
-    : m_clock(clock), m_idleTime(idleTime), m_reg(reg)
+    : m_clock(clock), m_idleTime(idleTime), m_reg(reg), m_count(clock)
 {
 }
 
 void TimedShutdown::arm(const ShutSchedule::Arming& arming, const QString& actionText,
                         std::int16_t style)
 {
-    m_seconds = arming.seconds;
+    m_count.start(arming.seconds);
     m_actionText = actionText;
     m_style = style;
-    m_counting = true;
     m_watchingIdle = arming.idle;
     if (arming.idle)
         m_idleSeconds = arming.seconds;
-    // Counting starts from the current whole second, as the count itself
-    // was worked out from the time cut to whole seconds.
-    m_baseMs = m_clock.bootMs() - m_clock.now().time().msec();
 }
 
 void TimedShutdown::cancel()
 {
-    m_counting = false;
+    m_count.stop();
     // The idle watcher has nothing left to reload; the next arming in idle
     // mode starts it again.
     m_watchingIdle = false;
@@ -52,37 +44,28 @@ void TimedShutdown::cancel()
 
 TimedShutdown::Step TimedShutdown::tick()
 {
-    if (!m_counting)
+    const std::int64_t steps = m_count.takeElapsed();
+    if (steps == 0)
         return Step::None;
-    const std::int64_t elapsed = m_clock.bootMs() - m_baseMs;
-    if (elapsed < 1000)
-        return Step::None;
-    const std::int64_t steps = elapsed / 1000;
-    m_baseMs += steps * 1000;
 
     // Each step is one tick of the plain rule: a tick that finds 0 acts,
     // any other lowers the count by one; 31 → 30 shows the warning.
-    if (m_seconds <= 0 || steps > m_seconds) {
-        // Even an action that is overdue gets its full warning first.
-        if (m_seconds > kWarnAt &&
-            m_reg.RegReadString(Registry::LocalMachine, Key::Main, QStringLiteral("IsPromt")) ==
-                QLatin1String("1")) {
-            m_seconds = kWarnAt;
-            return Step::Warn;
-        }
-        m_seconds = 0;
-        m_counting = false;
+    const std::int32_t seconds = m_count.seconds();
+    const bool fires = seconds <= 0 || steps > seconds;
+    // Even an action that is overdue gets its full warning first.
+    if (seconds > kWarnAt && (fires || seconds - steps <= kWarnAt) &&
+        m_reg.RegReadString(Registry::LocalMachine, Key::Main, QStringLiteral("IsPromt")) ==
+            QLatin1String("1")) {
+        m_count.setSeconds(kWarnAt);
+        return Step::Warn;
+    }
+    if (fires) {
+        m_count.setSeconds(0);
+        m_count.stop();
         m_watchingIdle = false;
         return Step::Fire;
     }
-    const std::int64_t next = m_seconds - steps;
-    if (m_seconds > kWarnAt && next <= kWarnAt &&
-        m_reg.RegReadString(Registry::LocalMachine, Key::Main, QStringLiteral("IsPromt")) ==
-            QLatin1String("1")) {
-        m_seconds = kWarnAt;
-        return Step::Warn;
-    }
-    m_seconds = static_cast<std::int32_t>(next);
+    m_count.setSeconds(static_cast<std::int32_t>(seconds - steps));
     return Step::Counted;
 }
 
@@ -111,13 +94,7 @@ void TimedShutdown::watchIdle()
     if (m_lastInputMs && std::abs(lastInput - *m_lastInputMs) <= kInputJitterMs)
         return;
     m_lastInputMs = lastInput;
-    m_seconds = idleReload();
-}
-
-int TimedShutdown::msToNextTick() const
-{
-    const std::int64_t due = m_baseMs + 1000 + kTickMarginMs - m_clock.bootMs();
-    return static_cast<int>(std::clamp<std::int64_t>(due, 1, 1000 + kTickMarginMs));
+    m_count.setSeconds(idleReload());
 }
 
 bool TimedShutdown::rearmAtStartup()

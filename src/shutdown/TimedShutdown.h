@@ -1,5 +1,6 @@
 #pragma once
 
+#include "app/Countdown.h"
 #include "shutdown/ShutSchedule.h"
 
 #include <QString>
@@ -14,12 +15,8 @@ class ModReg;
 // The countdown of the timed power action. The main window's TmrShut and
 // TmrFree call tick() and watchIdle(); this class holds the shared state
 // (ShutSeconds, ShutActionText, ShutStyle) and decides when to warn and
-// when to act, so a test can run hours of countdown with a FakeClock.
-//
-// The count follows the boot clock, not the number of ticks: a tick that
-// comes late, or the first tick after a suspend, takes off every whole
-// second that has passed, so the action is never late. Ticks fall just
-// after the turn of the wall-clock second, with the clock on the panel.
+// when to act, so a test can run hours of countdown with a FakeClock. The
+// count follows the boot clock (see Countdown), so the action is never late.
 class TimedShutdown {
 public:
     TimedShutdown(const Clock& clock, const IdleTime& idleTime, ModReg& reg);
@@ -32,12 +29,12 @@ public:
         Fire,    // reached the end: stopped; run the action of ShutStyle
     };
 
-    std::int32_t ShutSeconds() const { return m_seconds; }
+    std::int32_t ShutSeconds() const { return m_count.seconds(); }
     const QString& ShutActionText() const { return m_actionText; }
     std::int16_t ShutStyle() const { return m_style; }
 
     // Whether TmrShut and TmrFree should run.
-    bool counting() const { return m_counting; }
+    bool counting() const { return m_count.running(); }
     bool watchingIdle() const { return m_watchingIdle; }
 
     // A new countdown replaces whatever ran.
@@ -51,7 +48,7 @@ public:
 
     // Milliseconds until the next tick is due (just after the turn of the
     // second), for TmrShut's interval.
-    int msToNextTick() const;
+    int msToNextTick() const { return m_count.msToNextTick(); }
 
     // Reads the stored daily schedule and arms it. True when a daily
     // schedule is stored (the balloon is due even when nothing is armed).
@@ -64,14 +61,11 @@ private:
     const IdleTime& m_idleTime;
     ModReg& m_reg;
 
-    std::int32_t m_seconds = 0;
+    Countdown m_count;
     QString m_actionText;
     std::int16_t m_style = 0;
-    bool m_counting = false;
     bool m_watchingIdle = false;
 
-    // Boot-clock milliseconds of the last whole second counted.
-    std::int64_t m_baseMs = 0;
     // The full idle count of the armed schedule, when FreeTime is unusable.
     std::int32_t m_idleSeconds = 0;
     // Boot-clock milliseconds of the last input seen; nothing before the

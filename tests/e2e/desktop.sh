@@ -331,3 +331,23 @@ e2e_popup_shown()
     done
     return 1
 }
+
+# The program under test and the store tool from LANTOSHUT_BIN_DIR, in
+# E2E_APP and E2E_REG.
+e2e_programs()
+{
+    local bin=${LANTOSHUT_BIN_DIR:?LANTOSHUT_BIN_DIR names the folder with lantoshut and lantoshut-reg}
+    E2E_APP="$bin/lantoshut"
+    E2E_REG="$bin/lantoshut-reg"
+    [ -x "$E2E_APP" ] || e2e_fail "$E2E_APP is not built"
+    [ -x "$E2E_REG" ] || e2e_fail "$E2E_REG is not built"
+}
+
+# Stores TEXT as value NAME of Software\LantoShut\KEY through the store
+# tool, creating the key when it is missing: as a dialog of an earlier run
+# would have left it.
+e2e_store()
+{
+    "$E2E_REG" create HKLM "Software\\LantoShut\\$1" || e2e_fail "cannot create $1 (exit $?)"
+    "$E2E_REG" set HKLM "Software\\LantoShut\\$1" "$2" "$3" || e2e_fail "cannot set $1\\$2 (exit $?)"
+}

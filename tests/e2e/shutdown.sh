@@ -12,11 +12,7 @@ source "$here/desktop.sh"
 # shellcheck source=logind.sh
 source "$here/logind.sh"
 
-bin=${LANTOSHUT_BIN_DIR:?LANTOSHUT_BIN_DIR names the folder with lantoshut and lantoshut-reg}
-app="$bin/lantoshut"
-reg="$bin/lantoshut-reg"
-[ -x "$app" ] || e2e_fail "$app is not built"
-[ -x "$reg" ] || e2e_fail "$reg is not built"
+e2e_programs
 
 ahead=35
 
@@ -27,31 +23,24 @@ calls="$E2E_TMP/logind-calls.log"
 e2e_start_logind "$calls"
 
 # --- The store: a later run with a daily shutdown at a clock time ---------
-set_value()
-{
-    "$reg" set HKLM "Software\\LantoShut\\$1" "$2" "$3" || e2e_fail "cannot set $1\\$2 (exit $?)"
-}
-for key in First Main Shut; do
-    "$reg" create HKLM "Software\\LantoShut\\$key" || e2e_fail "cannot create $key"
-done
-set_value First Main Yes
-set_value Main IsPromt 1
+e2e_store First Main Yes
+e2e_store Main IsPromt 1
 
 # Whole seconds: the schedule's time of day and the instant it stands for.
 planned=$(($(date +%s) + ahead))
-set_value Shut Time "$(date -d "@$planned" '+%Y/%-m/%-d %-H:%M:%S')"
-set_value Shut Op1 True
-set_value Shut Op2 False
-set_value Shut Op3 False
-set_value Shut Op4 False
-set_value Shut Style 0
-set_value Shut IsEveryday 1
+e2e_store Shut Time "$(date -d "@$planned" '+%Y/%-m/%-d %-H:%M:%S')"
+e2e_store Shut Op1 True
+e2e_store Shut Op2 False
+e2e_store Shut Op3 False
+e2e_store Shut Op4 False
+e2e_store Shut Style 0
+e2e_store Shut IsEveryday 1
 # A countdown of N seconds acts on its (N + 1)th tick: one second after the
 # display reads 00:00:00.
 due=$((planned + 1))
 e2e_log "shutdown planned for $(date -d "@$planned" +%T), due $(date -d "@$due" +%T)"
 
-e2e_spawn app "$app"
+e2e_spawn app "$E2E_APP"
 pid=$E2E_LAST_PID
 e2e_poll 30 e2e_has_tray_icon "$pid" || e2e_fail "the program docked no tray icon"
 e2e_screenshot started

@@ -1,0 +1,86 @@
+#include "period/PeriodShutdown.h"
+
+#include "platform/Clock.h"
+#include "power/SHutDown.h"
+#include "settings/KeyLayout.h"
+#include "settings/ModReg.h"
+#include "settings/StoredTime.h"
+
+#include <array>
+
+namespace {
+
+int secondsOf(const QTime& t)
+{
+    return t.hour() * 3600 + t.minute() * 60 + t.second();
+}
+
+// The stored names in the order they are read.
+struct Names {
+    std::array<QString, PeriodShutdown::Windows> check, start, end;
+    Names()
+    {
+        for (int n = 0; n < PeriodShutdown::Windows; ++n) {
+            check[n] = QStringLiteral("check%1").arg(n + 1);
+            start[n] = QStringLiteral("Start%1").arg(n + 1);
+            end[n] = QStringLiteral("End%1").arg(n + 1);
+        }
+    }
+};
+
+} // namespace
+
+PeriodShutdown::PeriodShutdown(const Clock& clock, ModReg& reg, Power& power)
+    : m_clock(clock), m_reg(reg), m_power(power)
+{
+}
+
+bool PeriodShutdown::covers(const QString& start, const QString& end, const QTime& now)
+{
+    const std::optional<QTime> from = StoredTime::timeOfDay(start);
+    const std::optional<QTime> to = StoredTime::timeOfDay(end);
+    if (!from || !to)
+        return false;
+    const int t = secondsOf(now);
+    return t - secondsOf(*from) > 0 && secondsOf(*to) - t > 0;
+}
+
+PeriodShutdown::Outcome PeriodShutdown::tick()
+{
+    static const Names names;
+    const QTime now = m_clock.now().time();
+    auto read = [this](const QString& name) {
+        return m_reg.RegReadString(Registry::LocalMachine, Key::Part, name);
+    };
+    // The times of a window that is not ticked are never used, so they are
+    // not read: an app without forbidden windows reads four values a tick.
+    std::array<bool, Windows> ticked{};
+    for (int n = 0; n < Windows; ++n)
+        ticked[n] = read(names.check[n]) == Stored::Ticked;
+    Outcome outcome;
+    bool inside = false;
+    for (int n = 0; n < Windows; ++n) {
+        if (!ticked[n])
+            continue;
+        outcome.enabled = true;
+        const QString start = read(names.start[n]);
+        inside = covers(start, read(names.end[n]), now) || inside;
+    }
+    if (!inside) {
+        // Out of every window: the next entry asks at once and tells again.
+        m_askedAtMs.reset();
+        m_told = false;
+        return outcome;
+    }
+
+    const std::int64_t nowMs = m_clock.bootMs();
+    if (m_askedAtMs && nowMs - *m_askedAtMs < RetryMs)
+        return outcome;
+    m_askedAtMs = nowMs;
+    const Power::Result result = SHutDown::ShutdownPC(m_power, true);
+    if (!result.ok() && !m_told) {
+        m_told = true;
+        outcome.refused = result;
+    }
+    return outcome;
+}

@@ -1,0 +1,196 @@
+// The period shutdown on the main window, offscreen with the fakes: the
+// dialog's defaults, what it stores and keeps, the checker Timer1 and the
+// status label, and a refused shutdown told once.
+
+#include "MainWindowFixture.h"
+#include "period/FrmPart.h"
+#include "settings/KeyLayout.h"
+#include "settings/ModReg.h"
+
+#include <QAction>
+#include <QCheckBox>
+#include <QLabel>
+#include <QPushButton>
+#include <QTest>
+#include <QTimeEdit>
+#include <QTimer>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+const QString kEnabled = u"时段关机服务已启用,请注意时间！"_s;
+const QString kDisabled = u"时段关机服务未启用,谢谢使用！"_s;
+
+struct Fixture : MainWindowFixture {
+    Fixture() : MainWindowFixture(QTime(3, 0, 0))
+    {
+        // The test ticks the checker itself.
+        timer1 = window().findChild<QTimer*>(u"Timer1"_s, Qt::FindDirectChildrenOnly);
+        QVERIFY(timer1 && timer1->isActive());
+        QCOMPARE(timer1->interval(), 50);
+        timer1->stop();
+    }
+    QString stored(const QString& name) { return MainWindowFixture::stored(Key::Part, name); }
+    void store(const QString& name, const QString& value)
+    {
+        MainWindowFixture::store(Key::Part, name, value);
+    }
+    FrmPart* openDialog()
+    {
+        window().findChild<QPushButton*>(u"CmdForbid"_s)->click();
+        dialog = window().findChild<FrmPart*>();
+        return dialog;
+    }
+    QCheckBox* check(int n) { return dialog->findChild<QCheckBox*>(u"Check%1"_s.arg(n)); }
+    QTimeEdit* picker(int n, int end)
+    {
+        return dialog->findChild<QTimeEdit*>(u"DTPicker%1_%2"_s.arg(n).arg(end));
+    }
+    void save()
+    {
+        dialog->findChild<QPushButton*>(u"Command1"_s)->click();
+        QTRY_VERIFY(!dialog);
+    }
+    QString guaji() { return window().findChild<QLabel*>(u"LblGuaji"_s)->text(); }
+    void tick()
+    {
+        p.clock.advance(50);
+        window().tickPart();
+    }
+
+    QTimer* timer1 = nullptr;
+    QPointer<FrmPart> dialog;
+};
+
+} // namespace
+
+class TestPeriod : public QObject {
+    Q_OBJECT
+private Q_SLOTS:
+    void dialogDefaults();
+    void savingKeepsTheTimesOfUntickedWindows();
+    void cancelStoresNothing();
+    void checkerAndLabel();
+    void refusalToldOnce();
+};
+
+void TestPeriod::dialogDefaults()
+{
+    Fixture f;
+    f.store(u"check3"_s, u"1"_s);
+    f.store(u"Start3"_s, u"14:00:00"_s);
+    f.store(u"End3"_s, u"15:30:05"_s);
+    f.store(u"Start1"_s, u"garbage"_s);
+    FrmPart* dialog = f.openDialog();
+    QVERIFY(dialog && dialog->isVisible());
+    f.window().menus().item(u"MMnuSection"_s)->trigger();
+    QCOMPARE(f.window().findChildren<FrmPart*>().size(), 1);
+    QVERIFY(dialog->windowFlags() & Qt::WindowStaysOnTopHint);
+    QCOMPARE(dialog->windowTitle(), u"时段关机设置"_s);
+    QCOMPARE(dialog->findChild<QLabel*>(u"Label1"_s)->text(),
+             u"说明:\n\n设置时段关机后,将在某个时段无法正常使用您的电脑,请慎重选择！"_s);
+
+    const QList<std::pair<QTime, QTime>> spans = {{QTime(0, 0, 1), QTime(6, 59, 59)},
+                                                  {QTime(7, 0), QTime(12, 59, 59)},
+                                                  {QTime(14, 0), QTime(15, 30, 5)},
+                                                  {QTime(19, 0), QTime(23, 59, 59)}};
+    for (int n = 1; n <= 4; ++n) {
+        QCOMPARE(f.check(n)->isChecked(), n == 3);
+        QCOMPARE(f.check(n)->text(), u"启用该时段"_s);
+        QCOMPARE(f.picker(n, 0)->time(), spans[n - 1].first);
+        QCOMPARE(f.picker(n, 1)->time(), spans[n - 1].second);
+    }
+}
+
+void TestPeriod::savingKeepsTheTimesOfUntickedWindows()
+{
+    Fixture f;
+    f.openDialog();
+    f.check(1)->setChecked(true);
+    f.picker(1, 0)->setTime(QTime(1, 0));
+    f.picker(1, 1)->setTime(QTime(5, 0));
+    // Unticked: its new times are not stored.
+    f.picker(2, 0)->setTime(QTime(8, 0));
+    f.save();
+    QCOMPARE(f.stored(u"Start1"_s), u"1:00:00"_s);
+    QCOMPARE(f.stored(u"End1"_s), u"5:00:00"_s);
+    QVERIFY(f.stored(u"Start2"_s).isEmpty());
+    QCOMPARE((QStringList{f.stored(u"check1"_s), f.stored(u"check2"_s), f.stored(u"check3"_s),
+                          f.stored(u"check4"_s)}),
+             (QStringList{u"1"_s, u"0"_s, u"0"_s, u"0"_s}));
+
+    // Saved unticked later, with other times in the pickers: the stored
+    // span stays, and ticking it again without touching the pickers brings
+    // back the same span.
+    f.openDialog();
+    f.check(1)->setChecked(false);
+    f.picker(1, 0)->setTime(QTime(2, 0));
+    f.save();
+    QCOMPARE(f.stored(u"check1"_s), u"0"_s);
+    QCOMPARE(f.stored(u"Start1"_s), u"1:00:00"_s);
+    f.openDialog();
+    QCOMPARE(f.picker(1, 0)->time(), QTime(1, 0));
+    f.check(1)->setChecked(true);
+    f.save();
+    QCOMPARE(f.stored(u"check1"_s), u"1"_s);
+    QCOMPARE(f.stored(u"Start1"_s), u"1:00:00"_s);
+    QCOMPARE(f.stored(u"End1"_s), u"5:00:00"_s);
+}
+
+void TestPeriod::cancelStoresNothing()
+{
+    Fixture f;
+    f.openDialog();
+    f.check(4)->setChecked(true);
+    f.dialog->findChild<QPushButton*>(u"Command2"_s)->click();
+    QTRY_VERIFY(!f.dialog);
+    QVERIFY(f.stored(u"check4"_s).isEmpty());
+    QVERIFY(f.stored(u"Start4"_s).isEmpty());
+}
+
+void TestPeriod::checkerAndLabel()
+{
+    Fixture f;
+    f.tick();
+    QCOMPARE(f.guaji(), kDisabled);
+    QVERIFY(f.p.power.calls.isEmpty());
+
+    // Saved in the dialog around 03:00: the next tick asks.
+    f.openDialog();
+    f.check(1)->setChecked(true);
+    f.save();
+    f.tick();
+    QCOMPARE(f.guaji(), kEnabled);
+    QCOMPARE(f.p.power.calls, (QStringList{u"privilege"_s, u"exit 5"_s}));
+    QVERIFY(f.tray.balloons.isEmpty());
+
+    // No window enabled any more: the label says so again.
+    f.openDialog();
+    f.check(1)->setChecked(false);
+    f.save();
+    f.tick();
+    QCOMPARE(f.guaji(), kDisabled);
+    // The label reacts to no double-click.
+    QTest::mouseDClick(f.window().findChild<QLabel*>(u"LblGuaji"_s), Qt::LeftButton);
+    QCOMPARE(f.guaji(), kDisabled);
+}
+
+void TestPeriod::refusalToldOnce()
+{
+    Fixture f;
+    f.p.power.refusal = {Power::Refusal::NotAllowed, u"Access denied"_s};
+    f.store(u"check2"_s, u"1"_s);
+    f.store(u"Start2"_s, u"2:00:00"_s);
+    f.store(u"End2"_s, u"4:00:00"_s);
+    for (int i = 0; i < 20 * 12; ++i)
+        f.tick();
+    QCOMPARE(f.p.power.calls.count(u"exit 5"_s), 3);
+    QCOMPARE(f.tray.balloons.size(), 1);
+    QCOMPARE(f.tray.balloons[0].title, u"提示"_s);
+    QCOMPARE(f.tray.balloons[0].text,
+             u"关闭计算机失败:系统不允许当前用户执行此操作(Access denied)"_s);
+}
+
+QTEST_MAIN(TestPeriod)
+#include "tst_period.moc"
