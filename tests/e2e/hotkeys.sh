@@ -199,9 +199,17 @@ press_for_window ctrl+1 "$title" "$pid"
 close_window "$title" "$pid"
 xdotool key Caps_Lock Num_Lock
 
-# Whatever the keyboard layout: German puts Y where Z was.
+# Whatever the keyboard layout: German puts Y where Z was. The program moves
+# its grab when the server announces the new layout, a moment after
+# setxkbmap returns; a press that comes before that goes to no one, so the
+# key is pressed again until the window comes (probing the grab from here
+# could itself make the program's new grab fail).
 setxkbmap de
-press_for_window alt+y "农历查询" "$pid"
+for attempt in 1 2 3 4 5 6 7 8 9 10; do
+    xdotool key --clearmodifiers alt+y
+    e2e_poll 1 e2e_window_shown "农历查询" "$pid" && break
+    [ "$attempt" = 10 ] && { e2e_screenshot no-window-german-alt-y; e2e_fail "alt+y under the German layout showed no window"; }
+done
 close_window "农历查询" "$pid"
 setxkbmap us
 
