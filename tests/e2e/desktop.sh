@@ -332,6 +332,34 @@ e2e_popup_shown()
     return 1
 }
 
+# The balloons (tool-tip windows) that process PID shows, one id a line.
+e2e_balloons()
+{
+    local w
+    for w in $(xdotool search --onlyvisible --pid "$1" 2>/dev/null); do
+        xprop -id "$w" _NET_WM_WINDOW_TYPE 2>/dev/null | grep -q TOOLTIP && echo "$w"
+    done
+}
+
+e2e_no_balloon() { [ -z "$(e2e_balloons "$1")" ]; }
+
+# Opens the tray menu of process PID. A balloon points at the tray icon with
+# its tip over the icon's middle, where a click only closes the balloon, so
+# the balloons are clicked away first.
+e2e_open_tray_menu()
+{
+    local pid=$1 x y w X Y WIDTH HEIGHT
+    for w in $(e2e_balloons "$pid"); do
+        eval "$(xdotool getwindowgeometry --shell "$w" | grep -E '^(X|Y|WIDTH|HEIGHT)=')"
+        xdotool mousemove $((X + WIDTH / 2)) $((Y + HEIGHT / 2)) click 1
+    done
+    e2e_poll 5 e2e_no_balloon "$pid" || e2e_fail "a balloon stays in front of the tray icon"
+    read -r x y < <(e2e_tray_icon_centre "$pid")
+    [ -n "${y:-}" ] || e2e_fail "no tray icon of $pid in trayer"
+    xdotool mousemove "$x" "$y" click 3
+    e2e_poll 10 e2e_popup_shown "$pid" || e2e_fail "right-click on the tray icon opened no menu"
+}
+
 # The program under test and the store tool from LANTOSHUT_BIN_DIR, in
 # E2E_APP and E2E_REG.
 e2e_programs()

@@ -121,35 +121,10 @@ close_window()
 
 e2e_not_shown() { ! e2e_window_shown "$@"; }
 
-balloon_of()
-{
-    local w
-    for w in $(xdotool search --onlyvisible --pid "$1" 2>/dev/null); do
-        xprop -id "$w" _NET_WM_WINDOW_TYPE 2>/dev/null | grep -q TOOLTIP && echo "$w"
-    done
-}
-
-no_balloon() { [ -z "$(balloon_of "$1")" ]; }
-
-# A balloon points at the tray icon with its tip over the icon's middle, where
-# a click only closes the balloon: close the balloons first by clicking them.
-open_tray_menu()
-{
-    local pid=$1 x y w X Y WIDTH HEIGHT
-    for w in $(balloon_of "$pid"); do
-        eval "$(xdotool getwindowgeometry --shell "$w" | grep -E '^(X|Y|WIDTH|HEIGHT)=')"
-        xdotool mousemove $((X + WIDTH / 2)) $((Y + HEIGHT / 2)) click 1
-    done
-    e2e_poll 5 no_balloon "$pid" || e2e_fail "a balloon stays in front of the tray icon"
-    read -r x y < <(e2e_tray_icon_centre "$pid")
-    xdotool mousemove "$x" "$y" click 3
-    e2e_poll 10 e2e_popup_shown "$pid" || e2e_fail "right-click on the tray icon opened no menu"
-}
-
 exit_through_tray_menu()
 {
     local pid=$1 status=0
-    open_tray_menu "$pid"
+    e2e_open_tray_menu "$pid"
     xdotool key e
     e2e_wait_pid "$pid" 10 || status=$?
     [ "$status" -eq 0 ] || e2e_fail "the program ended with status $status after 退出程序"
@@ -214,7 +189,7 @@ close_window "农历查询" "$pid"
 setxkbmap us
 
 # --- The dialog changes row 0 to Ctrl+M; it answers once the dialog shut --
-open_tray_menu "$pid"
+e2e_open_tray_menu "$pid"
 xdotool key q # 快捷键设置(&Q)
 dialog=$(e2e_wait_window "快捷键设置" "$pid" 10) || e2e_fail "the tray menu opened no hotkey dialog"
 # Row 0's key box and 确定, in the dialog's own coordinates.

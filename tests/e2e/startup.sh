@@ -87,10 +87,9 @@ tray_icon_of()
 
 exit_through_tray_menu()
 {
-    local pid=$1 x y status=0
-    read -r x y < <(tray_icon_of "$pid")
-    xdotool mousemove "$x" "$y" click 3
-    e2e_poll 10 e2e_popup_shown "$pid" || e2e_fail "right-click on the tray icon opened no menu"
+    local pid=$1 status=0
+    tray_icon_of "$pid" >/dev/null
+    e2e_open_tray_menu "$pid"
     e2e_screenshot tray-menu
     # 退出程序(&E)
     xdotool key e
