@@ -133,6 +133,9 @@ private:
     void showShutArmed();
     void syncShutTimers();
     void showShutWarning();
+    // The system's answer to a power action of this style: a refusal is
+    // told in a balloon when it comes.
+    Power::Done powerAnswer(std::int16_t style);
     void reportPower(std::int16_t style, const Power::Result& result);
     // Timed reminder, timed launch, period shutdown.
     void setupPromt();

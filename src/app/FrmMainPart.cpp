@@ -19,6 +19,8 @@ constexpr int kCheckMs = 50;
 void FrmMain::setupPart()
 {
     m_part = std::make_unique<PeriodShutdown>(m_platform.clock, m_reg, m_platform.power);
+    connect(m_part.get(), &PeriodShutdown::refused, this,
+            [this](const Power::Result& result) { reportPower(SHutDown::ShutDownStyle, result); });
 
     // From the moment the window exists: a computer started inside a
     // forbidden window is shut down as soon as the program runs.
@@ -39,6 +41,4 @@ void FrmMain::tickPart()
     // The label tells the truth of this tick, also once no window is
     // enabled any more.
     m_ui->LblGuaji->setText(outcome.enabled ? PartText::Enabled : PartText::Disabled);
-    if (outcome.refused)
-        reportPower(SHutDown::ShutDownStyle, *outcome.refused);
 }

@@ -44,17 +44,18 @@ void FrmMain::setupShut()
     connect(m_menus->item(QStringLiteral("MMnuShut")), &QAction::triggered, this, openDialog);
 
     connect(m_menus->item(QStringLiteral("MnuShutDown")), &QAction::triggered, this, [this] {
-        reportPower(SHutDown::ShutDownStyle, SHutDown::ShutdownPC(m_platform.power, true));
+        SHutDown::ShutdownPC(m_platform.power, true, this, powerAnswer(SHutDown::ShutDownStyle));
     });
     connect(m_menus->item(QStringLiteral("MnuReboot")), &QAction::triggered, this, [this] {
-        reportPower(SHutDown::RebootStyle, SHutDown::RebootPC(m_platform.power, true));
+        SHutDown::RebootPC(m_platform.power, true, this, powerAnswer(SHutDown::RebootStyle));
     });
     connect(m_menus->item(QStringLiteral("MnuShutD")), &QAction::triggered, this, [this] {
         const Dialogs::Answer answer =
             Dialogs::show(this, {PowerText::ConfirmTitle, PowerText::ConfirmText,
                                  Dialogs::Icon::Question, Dialogs::Buttons::YesNo});
         if (answer == Dialogs::Answer::Yes)
-            reportPower(SHutDown::ShutDownStyle, SHutDown::ShutdownPC(m_platform.power, true));
+            SHutDown::ShutdownPC(m_platform.power, true, this,
+                                 powerAnswer(SHutDown::ShutDownStyle));
     });
 }
 
@@ -133,7 +134,12 @@ void FrmMain::tickFree()
 void FrmMain::DoShutAction()
 {
     const std::int16_t style = m_shut->ShutStyle();
-    reportPower(style, SHutDown::DoShutAction(m_platform.power, style));
+    SHutDown::DoShutAction(m_platform.power, style, this, powerAnswer(style));
+}
+
+Power::Done FrmMain::powerAnswer(std::int16_t style)
+{
+    return [this, style](const Power::Result& result) { reportPower(style, result); };
 }
 
 void FrmMain::reportPower(std::int16_t style, const Power::Result& result)

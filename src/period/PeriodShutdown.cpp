@@ -30,8 +30,8 @@ struct Names {
 
 } // namespace
 
-PeriodShutdown::PeriodShutdown(const Clock& clock, ModReg& reg, Power& power)
-    : m_clock(clock), m_reg(reg), m_power(power)
+PeriodShutdown::PeriodShutdown(const Clock& clock, ModReg& reg, Power& power, QObject* parent)
+    : QObject(parent), m_clock(clock), m_reg(reg), m_power(power)
 {
 }
 
@@ -67,20 +67,23 @@ PeriodShutdown::Outcome PeriodShutdown::tick()
         inside = covers(start, read(names.end[n]), now) || inside;
     }
     if (!inside) {
-        // Out of every window: the next entry asks at once and tells again.
+        // Out of every window: the next entry asks at once.
         m_askedAtMs.reset();
-        m_told = false;
         return outcome;
     }
 
     const std::int64_t nowMs = m_clock.bootMs();
     if (m_askedAtMs && nowMs - *m_askedAtMs < RetryMs)
         return outcome;
+    if (!m_askedAtMs)
+        ++m_stay;
     m_askedAtMs = nowMs;
-    const Power::Result result = SHutDown::ShutdownPC(m_power, true);
-    if (!result.ok() && !m_told) {
-        m_told = true;
-        outcome.refused = result;
-    }
+    // The answer comes to this object: once it is gone, nobody is told.
+    SHutDown::ShutdownPC(m_power, true, this, [this, stay = m_stay](const Power::Result& result) {
+        if (result.ok() || stay <= m_toldStay)
+            return;
+        m_toldStay = stay;
+        Q_EMIT refused(result);
+    });
     return outcome;
 }

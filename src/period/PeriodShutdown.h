@@ -2,6 +2,7 @@
 
 #include "platform/Power.h"
 
+#include <QObject>
 #include <QString>
 #include <QTime>
 
@@ -18,19 +19,22 @@ class ModReg;
 //
 // The system is asked once and then left a few seconds to go down before it
 // is asked again, so a request that was refused or came to nothing is
-// retried without twenty requests a second. A refusal is told once each
-// time the clock enters a window.
-class PeriodShutdown {
+// retried without twenty requests a second. A request still waiting for its
+// answer holds back the next one for those few seconds and no longer: a
+// system that never answers is still asked again. A refusal is told once
+// each time the clock enters a window, also when its answer comes after the
+// clock has left it.
+class PeriodShutdown : public QObject {
+    Q_OBJECT
 public:
     static constexpr int Windows = 4;
     // How long a request is given before it is made again.
     static constexpr std::int64_t RetryMs = 5000;
 
-    PeriodShutdown(const Clock& clock, ModReg& reg, Power& power);
+    PeriodShutdown(const Clock& clock, ModReg& reg, Power& power, QObject* parent = nullptr);
 
     struct Outcome {
-        bool enabled = false;                 // some window is ticked
-        std::optional<Power::Result> refused; // a refusal the user has not heard of
+        bool enabled = false; // some window is ticked
     };
     Outcome tick();
 
@@ -39,11 +43,21 @@ public:
     // ends, or whose times cannot be read, covers nothing.
     static bool covers(const QString& start, const QString& end, const QTime& now);
 
+Q_SIGNALS:
+    // The system refused the shutdown, and the user has not yet heard of a
+    // refusal in this stay in a window.
+    void refused(const Power::Result& result);
+
 private:
     const Clock& m_clock;
     ModReg& m_reg;
     Power& m_power;
-    // Boot-clock milliseconds of the last request while inside a window.
+    // Boot-clock milliseconds of the last request while inside a window;
+    // empty while outside, so the next request starts a new stay.
     std::optional<std::int64_t> m_askedAtMs;
-    bool m_told = false;
+    // Stays in a window are counted; a refusal is told for the stay its
+    // request was made in, unless a refusal of that stay or of a later one
+    // was told already.
+    std::uint64_t m_stay = 0;
+    std::uint64_t m_toldStay = 0;
 };

@@ -2,6 +2,8 @@
 
 #include "power/texts.h"
 
+#include <QObject>
+
 namespace SHutDown {
 
 std::uint32_t flagsFor(Style style, bool force)
@@ -15,40 +17,47 @@ std::uint32_t flagsFor(Style style, bool force)
 }
 
 namespace {
-Power::Result withPrivilege(Power& power, Style style, bool force)
+void withPrivilege(Power& power, Style style, bool force, QObject* context, Power::Done done)
 {
     if (power.isNtPlatform())
         power.enableShutdownPrivilege();
-    return power.exitWindows(flagsFor(style, force));
+    power.exitWindows(flagsFor(style, force), context, std::move(done));
 }
 } // namespace
 
-Power::Result ShutdownPC(Power& power, bool force)
+void ShutdownPC(Power& power, bool force, QObject* context, Power::Done done)
 {
-    return withPrivilege(power, ShutDownStyle, force);
+    withPrivilege(power, ShutDownStyle, force, context, std::move(done));
 }
 
-Power::Result RebootPC(Power& power, bool force)
+void RebootPC(Power& power, bool force, QObject* context, Power::Done done)
 {
-    return withPrivilege(power, RebootStyle, force);
+    withPrivilege(power, RebootStyle, force, context, std::move(done));
 }
 
-Power::Result LogoffUser(Power& power, bool force)
+void LogoffUser(Power& power, bool force, QObject* context, Power::Done done)
 {
-    return power.exitWindows(flagsFor(LogoffStyle, force));
+    power.exitWindows(flagsFor(LogoffStyle, force), context, std::move(done));
 }
 
-Power::Result DoShutAction(Power& power, std::int16_t style)
+void DoShutAction(Power& power, std::int16_t style, QObject* context, Power::Done done)
 {
     switch (style) {
     case ShutDownStyle:
-        return ShutdownPC(power, true);
+        ShutdownPC(power, true, context, std::move(done));
+        break;
     case RebootStyle:
-        return RebootPC(power, true);
+        RebootPC(power, true, context, std::move(done));
+        break;
     case LogoffStyle:
-        return LogoffUser(power, true);
+        LogoffUser(power, true, context, std::move(done));
+        break;
     default:
-        return {};
+        // Nothing to ask, so nothing refused: done still hears so, as after
+        // any request, and just as late.
+        QMetaObject::invokeMethod(
+            context, [done = std::move(done)] { done({}); }, Qt::QueuedConnection);
+        break;
     }
 }
 

@@ -17,14 +17,16 @@ enum Style : std::int16_t { ShutDownStyle = 0, RebootStyle = 1, LogoffStyle = 2 
 // Flags for Power::exitWindows: 1/5 shut down, 2/6 restart, 0/4 log off.
 std::uint32_t flagsFor(Style style, bool force);
 
-// The privilege step comes first where the platform has one.
-Power::Result ShutdownPC(Power& power, bool force);
-Power::Result RebootPC(Power& power, bool force);
-Power::Result LogoffUser(Power& power, bool force);
+// The privilege step comes first where the platform has one. done hears
+// the system's answer later, as Power::exitWindows promises.
+void ShutdownPC(Power& power, bool force, QObject* context, Power::Done done);
+void RebootPC(Power& power, bool force, QObject* context, Power::Done done);
+void LogoffUser(Power& power, bool force, QObject* context, Power::Done done);
 
 // The action of a countdown that reached zero: the forced action of the
-// style, or nothing (a result that is ok) for any other value.
-Power::Result DoShutAction(Power& power, std::int16_t style);
+// style. Any other value asks the system nothing; done then still runs,
+// later, with a result that is ok.
+void DoShutAction(Power& power, std::int16_t style, QObject* context, Power::Done done);
 
 // What the user is told when the platform refused: "" when it did not.
 QString failureText(std::int16_t style, const Power::Result& result);

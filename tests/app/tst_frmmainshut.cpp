@@ -117,6 +117,7 @@ void TestFrmMainShut::countsDownWarnsAndActs()
     QCOMPARE(f.p.power.calls, (QStringList{u"privilege"_s, u"exit 6"_s}));
     QCOMPARE(f.text("LblShut"), kDisabled);
     QVERIFY(!f.timer("TmrShut")->isActive());
+    QTRY_COMPARE(f.p.power.answered, 1);
     QVERIFY(f.tray.balloons.isEmpty());
     f.seconds(5);
     QCOMPARE(f.p.power.calls.size(), 2);
@@ -141,7 +142,7 @@ void TestFrmMainShut::refusalIsTold()
     f.window().armShut({2, false}, u"注销计算机"_s, 2);
     f.seconds(3);
     QCOMPARE(f.p.power.calls, QStringList{u"exit 4"_s});
-    QCOMPARE(f.tray.balloons.size(), 1);
+    QTRY_COMPARE(f.tray.balloons.size(), 1);
     QCOMPARE(f.tray.balloons[0].title, u"提示"_s);
     QCOMPARE(
         f.tray.balloons[0].text,
@@ -204,13 +205,18 @@ void TestFrmMainShut::menuItems_data()
     QTest::addColumn<QString>("item");
     QTest::addColumn<int>("answer");
     QTest::addColumn<QStringList>("calls");
+    QTest::addColumn<QString>("refused"); // the balloon when the system refuses
     QTest::newRow("关闭电脑 at once")
-        << "MnuShutDown" << -1 << QStringList{u"privilege"_s, u"exit 5"_s};
+        << "MnuShutDown" << -1 << QStringList{u"privilege"_s, u"exit 5"_s}
+        << u"关闭计算机失败:系统不允许当前用户执行此操作(Access denied)"_s;
     QTest::newRow("重启电脑 at once")
-        << "MnuReboot" << -1 << QStringList{u"privilege"_s, u"exit 6"_s};
+        << "MnuReboot" << -1 << QStringList{u"privilege"_s, u"exit 6"_s}
+        << u"重启计算机失败:系统不允许当前用户执行此操作(Access denied)"_s;
     QTest::newRow("关闭计算机(&S), Yes")
-        << "MnuShutD" << int(Dialogs::Answer::Yes) << QStringList{u"privilege"_s, u"exit 5"_s};
-    QTest::newRow("关闭计算机(&S), No") << "MnuShutD" << int(Dialogs::Answer::No) << QStringList{};
+        << "MnuShutD" << int(Dialogs::Answer::Yes) << QStringList{u"privilege"_s, u"exit 5"_s}
+        << u"关闭计算机失败:系统不允许当前用户执行此操作(Access denied)"_s;
+    QTest::newRow("关闭计算机(&S), No")
+        << "MnuShutD" << int(Dialogs::Answer::No) << QStringList{} << QString();
 }
 
 void TestFrmMainShut::menuItems()
@@ -218,7 +224,10 @@ void TestFrmMainShut::menuItems()
     QFETCH(QString, item);
     QFETCH(int, answer);
     QFETCH(QStringList, calls);
+    QFETCH(QString, refused);
     Fixture f;
+    f.p.power.hold = true;
+    f.p.power.refusal = {Power::Refusal::NotAllowed, u"Access denied"_s};
     if (answer >= 0)
         f.answers.next << static_cast<Dialogs::Answer>(answer);
     f.window().menus().item(item)->trigger();
@@ -230,6 +239,12 @@ void TestFrmMainShut::menuItems()
         QCOMPARE(f.answers.asked[0].icon, Dialogs::Icon::Question);
         QCOMPARE(f.answers.asked[0].buttons, Dialogs::Buttons::YesNo);
     }
+    // The refusal is told when the system answers, not before.
+    QVERIFY(f.tray.balloons.isEmpty());
+    f.p.power.answer();
+    QCOMPARE(f.tray.balloonTexts(), refused.isEmpty() ? QStringList{} : QStringList{refused});
+    if (!refused.isEmpty())
+        QCOMPARE(f.tray.balloons[0].title, u"提示"_s);
 }
 
 void TestFrmMainShut::dailyScheduleAtStartup()

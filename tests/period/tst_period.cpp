@@ -163,6 +163,7 @@ void TestPeriod::checkerAndLabel()
     f.tick();
     QCOMPARE(f.guaji(), kEnabled);
     QCOMPARE(f.p.power.calls, (QStringList{u"privilege"_s, u"exit 5"_s}));
+    QTRY_COMPARE(f.p.power.answered, 1);
     QVERIFY(f.tray.balloons.isEmpty());
 
     // No window enabled any more: the label says so again.
@@ -186,6 +187,7 @@ void TestPeriod::refusalToldOnce()
     for (int i = 0; i < 20 * 12; ++i)
         f.tick();
     QCOMPARE(f.p.power.calls.count(u"exit 5"_s), 3);
+    QTRY_COMPARE(f.p.power.answered, 3);
     QCOMPARE(f.tray.balloons.size(), 1);
     QCOMPARE(f.tray.balloons[0].title, u"提示"_s);
     QCOMPARE(f.tray.balloons[0].text,

@@ -1,7 +1,8 @@
 // The checker of the forbidden windows with a FakeClock and a recording
 // power back end: which times of day ask for the forced shutdown, that the
 // stored values are read afresh on every tick, and that the system is
-// asked again every few seconds but told of a refusal once per stay.
+// asked again every few seconds, answer or not, but a refusal is told
+// once per stay, however late it comes.
 
 #include "FakePlatform.h"
 #include "period/PeriodShutdown.h"
@@ -9,6 +10,8 @@
 #include "settings/ModReg.h"
 
 #include <QTest>
+
+#include <memory>
 
 using namespace Qt::StringLiterals;
 
@@ -21,6 +24,8 @@ struct Fixture {
     {
         reg.InitDefaultSettings();
         at(now);
+        QObject::connect(&part, &PeriodShutdown::refused, &part,
+                         [this](const Power::Result& result) { told << result; });
     }
     void at(const QTime& now) { p.clock.setNow(QDateTime(QDate(2026, 12, 12), now)); }
     void store(const QString& name, const QString& value)
@@ -45,6 +50,7 @@ struct Fixture {
     FakePlatform p;
     ModReg reg{p.registry, p.codePage};
     PeriodShutdown part{p.clock, reg, p.power};
+    QList<Power::Result> told;
 };
 
 } // namespace
@@ -56,6 +62,7 @@ private Q_SLOTS:
     void windows();
     void savedChangesCountNextTick();
     void asksAgainEverySecondsTellsOncePerStay();
+    void lateAndMissingAnswers();
 };
 
 void TestPeriodShutdown::windows_data()
@@ -113,7 +120,8 @@ void TestPeriodShutdown::windows()
     const PeriodShutdown::Outcome outcome = f.part.tick();
     QCOMPARE(outcome.enabled, enabled);
     QCOMPARE(f.p.power.calls, asks ? kForcedShutdown : QStringList{});
-    QVERIFY(!outcome.refused);
+    QTRY_COMPARE(f.p.power.answered, asks ? 1 : 0);
+    QVERIFY(f.told.isEmpty());
 }
 
 void TestPeriodShutdown::savedChangesCountNextTick()
@@ -141,32 +149,73 @@ void TestPeriodShutdown::asksAgainEverySecondsTellsOncePerStay()
 
     // Nine seconds inside, a tick every 50 ms: a request at once and one
     // every five seconds; the refusal is told once.
-    int told = 0;
-    for (int i = 0; i < 180; ++i) {
-        const PeriodShutdown::Outcome outcome = f.tick();
-        if (outcome.refused) {
-            ++told;
-            QCOMPARE(outcome.refused->refusal, Power::Refusal::NotAllowed);
-        }
-    }
+    for (int i = 0; i < 180; ++i)
+        f.tick();
     QCOMPARE(f.requests(), 2);
-    QCOMPARE(told, 1);
+    QTRY_COMPARE(f.p.power.answered, 2);
+    QCOMPARE(f.told.size(), 1);
+    QCOMPARE(f.told[0].refusal, Power::Refusal::NotAllowed);
 
     // Out at 03:00:00 and in again: asked and told at once.
     f.at(QTime(3, 0, 0));
-    QVERIFY(!f.part.tick().refused);
+    f.part.tick();
+    QCOMPARE(f.requests(), 2);
     f.store(u"End1"_s, u"4:00:00"_s);
-    QVERIFY(f.tick().refused);
+    f.tick();
     QCOMPARE(f.requests(), 3);
+    QTRY_COMPARE(f.told.size(), 2);
 
     // An accepted request is given its time too: the system is going down.
     Fixture g(QTime(3, 0));
     g.window(1, u"1"_s, u"1:00:00"_s, u"5:00:00"_s);
     for (int i = 0; i < 100; ++i)
-        QVERIFY(!g.tick().refused);
+        g.tick();
     QCOMPARE(g.requests(), 1);
     g.tick();
     QCOMPARE(g.requests(), 2);
+    QTRY_COMPARE(g.p.power.answered, 2);
+    QVERIFY(g.told.isEmpty());
+}
+
+void TestPeriodShutdown::lateAndMissingAnswers()
+{
+    Fixture f(QTime(2, 59, 50));
+    f.window(1, u"1"_s, u"0:00:01"_s, u"3:00:00"_s);
+    f.p.power.hold = true;
+    f.p.power.refusal = {Power::Refusal::NoService, u"Timeout"_s};
+
+    // A request without an answer holds back the next for five seconds,
+    // and no longer.
+    for (int i = 0; i < 100; ++i)
+        f.tick();
+    QCOMPARE(f.requests(), 1);
+    f.tick();
+    QCOMPARE(f.requests(), 2);
+
+    // Both refused after the clock left the window: that stay's refusal
+    // is told, once.
+    f.at(QTime(3, 0, 0));
+    f.part.tick();
+    f.p.power.answer();
+    f.p.power.answer();
+    QCOMPARE(f.told.size(), 1);
+    QCOMPARE(f.told[0].refusal, Power::Refusal::NoService);
+
+    // The next stay's refusal is its own, told when it comes.
+    f.store(u"End1"_s, u"4:00:00"_s);
+    f.tick();
+    QCOMPARE(f.requests(), 3);
+    QCOMPARE(f.told.size(), 1);
+    f.p.power.answer();
+    QCOMPARE(f.told.size(), 2);
+
+    // A checker that is gone hears no answer.
+    auto gone = std::make_unique<PeriodShutdown>(f.p.clock, f.reg, f.p.power);
+    gone->tick();
+    QCOMPARE(f.requests(), 4);
+    gone.reset();
+    f.p.power.answer();
+    QCOMPARE(f.p.power.answered, 3);
 }
 
 QTEST_GUILESS_MAIN(TestPeriodShutdown)

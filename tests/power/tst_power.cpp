@@ -6,6 +6,8 @@
 
 #include <QTest>
 
+#include <optional>
+
 class TestPower : public QObject {
     Q_OBJECT
 private Q_SLOTS:
@@ -41,19 +43,38 @@ void TestPower::doShutAction()
     QFETCH(QStringList, calls);
     RecordingPower power;
     power.nt = nt;
-    QVERIFY(SHutDown::DoShutAction(power, static_cast<std::int16_t>(style)).ok());
+    std::optional<Power::Result> answer;
+    SHutDown::DoShutAction(power, static_cast<std::int16_t>(style), this,
+                           [&answer](const Power::Result& result) { answer = result; });
+    // Asked at once, answered later: also when there is nothing to ask.
     QCOMPARE(power.calls, calls);
+    QVERIFY(!answer);
+    QTRY_VERIFY(answer);
+    QVERIFY(answer->ok());
 }
 
 void TestPower::unforcedFlags()
 {
     RecordingPower power;
-    SHutDown::ShutdownPC(power, false);
-    SHutDown::RebootPC(power, false);
-    SHutDown::LogoffUser(power, false);
+    power.hold = true;
+    power.refusal = {Power::Refusal::NotAllowed, QStringLiteral("why")};
+    QStringList answers;
+    auto answer = [&answers](const QString& name) {
+        return [&answers, name](const Power::Result& result) {
+            answers << name + QLatin1Char(' ') + result.detail;
+        };
+    };
+    SHutDown::ShutdownPC(power, false, this, answer(QStringLiteral("shut down")));
+    SHutDown::RebootPC(power, false, this, answer(QStringLiteral("restart")));
+    SHutDown::LogoffUser(power, false, this, answer(QStringLiteral("log off")));
     QCOMPARE(power.calls, (QStringList{QStringLiteral("privilege"), QStringLiteral("exit 1"),
                                        QStringLiteral("privilege"), QStringLiteral("exit 2"),
                                        QStringLiteral("exit 0")}));
+    // Each answer reaches the one who asked for that action.
+    for (int i = 0; i < 3; ++i)
+        power.answer();
+    QCOMPARE(answers, (QStringList{QStringLiteral("shut down why"), QStringLiteral("restart why"),
+                                   QStringLiteral("log off why")}));
 }
 
 void TestPower::failureText_data()
