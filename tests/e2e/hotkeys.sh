@@ -10,12 +10,10 @@ here=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
 # shellcheck source=desktop.sh
 source "$here/desktop.sh"
 
-bin=${LANTOSHUT_BIN_DIR:?LANTOSHUT_BIN_DIR names the folder with lantoshut and lantoshut-reg}
-app="$bin/lantoshut"
-reg="$bin/lantoshut-reg"
+e2e_programs
+app=$E2E_APP
+reg=$E2E_REG
 title="岚拓关机助手"
-[ -x "$app" ] || e2e_fail "$app is not built"
-[ -x "$reg" ] || e2e_fail "$reg is not built"
 start_timeout=30
 fastkey='Software\LantoShut\FastKey'
 
