@@ -1,5 +1,7 @@
 #include "app/WindowPlacement.h"
 
+#include <QIcon>
+#include <QPixmap>
 #include <QScreen>
 #include <QWidget>
 
@@ -12,4 +14,11 @@ void centreOnScreen(QWidget& window)
     const QSize frame = window.frameGeometry().size().expandedTo(window.size());
     window.move(area.x() + (area.width() - frame.width()) / 2,
                 area.y() + (area.height() - frame.height()) / 2);
+}
+
+void clearWindowIcon(QWidget& window)
+{
+    QPixmap blank(16, 16);
+    blank.fill(Qt::transparent);
+    window.setWindowIcon(QIcon(blank));
 }

@@ -1,7 +1,7 @@
 #include "hotkeys/FrmSet.h"
 
-#include "app/WindowPlacement.h"
 #include "app/Tray.h"
+#include "app/WindowPlacement.h"
 #include "app/texts.h"
 #include "hotkeys/texts.h"
 #include "settings/KeyLayout.h"

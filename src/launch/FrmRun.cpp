@@ -30,7 +30,7 @@ FrmRun::FrmRun(const Platform& platform, ModReg& reg, TimedLaunch& launch, QWidg
       m_platform(platform), m_reg(reg), m_launch(launch), m_ui(std::make_unique<Ui::FrmRun>())
 {
     m_ui->setupUi(this);
-    setWindowIcon(QIcon());
+    clearWindowIcon(*this);
     m_paths = {m_ui->Text1_0, m_ui->Text1_1, m_ui->Text1_2, m_ui->Text1_3};
     const std::array<QPushButton*, 4> buttons = {m_ui->Command1_0, m_ui->Command1_1,
                                                  m_ui->Command1_2, m_ui->Command1_3};

@@ -8,9 +8,7 @@
 #include "platform/Clock.h"
 #include "ui_FrmNong.h"
 
-#include <QIcon>
 #include <QKeyEvent>
-#include <QPixmap>
 
 namespace {
 
@@ -32,9 +30,7 @@ FrmNong::FrmNong(const Clock& clock, QWidget* parent)
     setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
                    Qt::WindowStaysOnTopHint);
     setFixedSize(size());
-    QPixmap blank(16, 16);
-    blank.fill(Qt::transparent);
-    setWindowIcon(QIcon(blank));
+    clearWindowIcon(*this);
     for (QWidget* label : {m_ui->Label1, m_ui->Label2, m_ui->Label3})
         label->adjustSize();
 

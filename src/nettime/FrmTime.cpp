@@ -10,9 +10,7 @@
 #include "settings/ModReg.h"
 #include "ui_FrmTime.h"
 
-#include <QIcon>
 #include <QKeyEvent>
-#include <QPixmap>
 #include <QTimer>
 
 namespace {
@@ -37,10 +35,7 @@ FrmTime::FrmTime(const Platform& platform, ModReg& reg, QWidget* parent)
     setWindowFlags(Qt::Tool | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
                    Qt::WindowStaysOnTopHint);
     setFixedSize(size());
-    // No system menu: an empty picture instead of the generic window icon.
-    QPixmap blank(16, 16);
-    blank.fill(Qt::transparent);
-    setWindowIcon(QIcon(blank));
+    clearWindowIcon(*this);
     m_ui->Label1_0->adjustSize();
     m_ui->Label1_2->adjustSize();
 

@@ -24,7 +24,7 @@ FrmPart::FrmPart(ModReg& reg, QWidget* parent)
       m_reg(reg), m_ui(std::make_unique<Ui::FrmPart>())
 {
     m_ui->setupUi(this);
-    setWindowIcon(QIcon());
+    clearWindowIcon(*this);
     m_checks = {m_ui->Check1, m_ui->Check2, m_ui->Check3, m_ui->Check4};
     m_starts = {m_ui->DTPicker1_0, m_ui->DTPicker2_0, m_ui->DTPicker3_0, m_ui->DTPicker4_0};
     m_ends = {m_ui->DTPicker1_1, m_ui->DTPicker2_1, m_ui->DTPicker3_1, m_ui->DTPicker4_1};

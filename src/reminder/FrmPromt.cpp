@@ -26,7 +26,7 @@ FrmPromt::FrmPromt(const Platform& platform, ModReg& reg, QWidget* parent)
       m_platform(platform), m_reg(reg), m_ui(std::make_unique<Ui::FrmPromt>())
 {
     m_ui->setupUi(this);
-    setWindowIcon(QIcon());
+    clearWindowIcon(*this);
     connect(m_ui->Command1, &QPushButton::clicked, this, &FrmPromt::addReminder);
     connect(m_ui->Command2, &QPushButton::clicked, this, &QWidget::close);
 

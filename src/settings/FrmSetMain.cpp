@@ -1,7 +1,7 @@
 #include "settings/FrmSetMain.h"
 
-#include "app/WindowPlacement.h"
 #include "app/Tray.h"
+#include "app/WindowPlacement.h"
 #include "app/texts.h"
 #include "platform/Autostart.h"
 #include "settings/KeyLayout.h"
@@ -10,7 +10,6 @@
 #include "ui_FrmSetMain.h"
 
 #include <QCloseEvent>
-#include <QPixmap>
 
 namespace {
 constexpr auto HKLM = Registry::LocalMachine;
@@ -31,10 +30,7 @@ FrmSetMain::FrmSetMain(ModReg& reg, Autostart& autostart, Tray& tray, QWidget* p
     setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
                    Qt::WindowCloseButtonHint | Qt::WindowStaysOnTopHint);
     setFixedSize(size());
-    // No icon of its own, not even the program's.
-    QPixmap blank(16, 16);
-    blank.fill(Qt::transparent);
-    setWindowIcon(QIcon(blank));
+    clearWindowIcon(*this);
     centreOnScreen(*this);
 
     // A value never stored leaves its box ticked.

@@ -3,6 +3,7 @@
 #include "app/Dialogs.h"
 #include "app/OptionButtons.h"
 #include "app/TimeText.h"
+#include "app/WindowPlacement.h"
 #include "platform/Autostart.h"
 #include "platform/Clock.h"
 #include "platform/IdleTime.h"
@@ -34,7 +35,7 @@ FrmShut::FrmShut(const Platform& platform, ModReg& reg, QWidget* parent)
       m_platform(platform), m_reg(reg), m_ui(std::make_unique<Ui::FrmShut>())
 {
     m_ui->setupUi(this);
-    setWindowIcon(QIcon());
+    clearWindowIcon(*this);
     m_ui->Text1->installEventFilter(this);
 
     for (QRadioButton* option : {m_ui->Option1, m_ui->Option2, m_ui->Option3, m_ui->Option4})
