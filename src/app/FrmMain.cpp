@@ -37,11 +37,7 @@ FrmMain::FrmMain(const Platform& platform, ModReg& reg, Tray& tray, QWidget* par
         icon.addFile(QStringLiteral(":/icons/lantoshut-%1.png").arg(px));
     setWindowIcon(icon);
 
-    m_tmrSystime = new QTimer(this);
-    m_tmrSystime->setObjectName(QStringLiteral("TmrSystime"));
-    m_tmrSystime->setTimerType(Qt::PreciseTimer);
-    m_tmrSystime->setInterval(1000);
-    connect(m_tmrSystime, &QTimer::timeout, this, &FrmMain::tickClock);
+    m_tmrSystime = secondTimer("TmrSystime", &FrmMain::tickClock);
     m_tmrSystime->start();
 
     connectControls();
@@ -58,6 +54,16 @@ FrmMain::~FrmMain()
 {
     // The warning card is a window of its own but lives no longer than us.
     delete m_shutPromt.data();
+}
+
+QTimer* FrmMain::secondTimer(const char* name, void (FrmMain::*tick)())
+{
+    auto* timer = new QTimer(this);
+    timer->setObjectName(QLatin1String(name));
+    timer->setTimerType(Qt::PreciseTimer);
+    timer->setInterval(1000);
+    connect(timer, &QTimer::timeout, this, tick);
+    return timer;
 }
 
 void FrmMain::connectControls()

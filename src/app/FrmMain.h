@@ -115,6 +115,9 @@ protected:
 
 private:
     void connectControls();
+    // A 1000 ms timer of this window, named as the program names it, that
+    // calls tick; not started.
+    QTimer* secondTimer(const char* name, void (FrmMain::*tick)());
     void launchScreenshot();
     void balloon(const QString& text);
     void setUpLunar();

@@ -14,11 +14,7 @@
 
 void FrmMain::setUpLunar()
 {
-    m_tmrJieri = new QTimer(this);
-    m_tmrJieri->setObjectName(QStringLiteral("TmrJieri"));
-    m_tmrJieri->setTimerType(Qt::PreciseTimer);
-    m_tmrJieri->setInterval(1000);
-    connect(m_tmrJieri, &QTimer::timeout, this, &FrmMain::tickJieri);
+    m_tmrJieri = secondTimer("TmrJieri", &FrmMain::tickJieri);
     m_tmrJieri->start();
 
     connect(m_ui->CmdNongLi, &QPushButton::clicked, this, &FrmMain::showNongLi);

@@ -18,11 +18,7 @@ void FrmMain::setupPromt()
 {
     m_promt = std::make_unique<TimedReminder>(m_platform.clock, m_reg);
 
-    m_tmrPromt = new QTimer(this);
-    m_tmrPromt->setObjectName(QStringLiteral("TmrPromt"));
-    m_tmrPromt->setTimerType(Qt::PreciseTimer);
-    m_tmrPromt->setInterval(1000);
-    connect(m_tmrPromt, &QTimer::timeout, this, &FrmMain::tickPromt);
+    m_tmrPromt = secondTimer("TmrPromt", &FrmMain::tickPromt);
 
     connect(m_ui->LblPromt, &ClickLabel::doubleClicked, this, &FrmMain::cancelPromt);
     auto openDialog = [this] {

@@ -18,11 +18,7 @@ void FrmMain::setupRun()
 {
     m_run = std::make_unique<TimedLaunch>(m_platform.clock, m_platform.shell);
 
-    m_tmrRun = new QTimer(this);
-    m_tmrRun->setObjectName(QStringLiteral("TmrRun"));
-    m_tmrRun->setTimerType(Qt::PreciseTimer);
-    m_tmrRun->setInterval(1000);
-    connect(m_tmrRun, &QTimer::timeout, this, &FrmMain::tickRun);
+    m_tmrRun = secondTimer("TmrRun", &FrmMain::tickRun);
 
     connect(m_ui->LblRun, &ClickLabel::doubleClicked, this, &FrmMain::cancelRun);
     auto openDialog = [this] {

@@ -23,17 +23,9 @@ void FrmMain::setupShut()
 {
     m_shut = std::make_unique<TimedShutdown>(m_platform.clock, m_platform.idleTime, m_reg);
 
-    m_tmrShut = new QTimer(this);
-    m_tmrShut->setObjectName(QStringLiteral("TmrShut"));
-    m_tmrShut->setTimerType(Qt::PreciseTimer);
-    m_tmrShut->setInterval(1000);
-    connect(m_tmrShut, &QTimer::timeout, this, &FrmMain::tickShut);
+    m_tmrShut = secondTimer("TmrShut", &FrmMain::tickShut);
 
-    m_tmrFree = new QTimer(this);
-    m_tmrFree->setObjectName(QStringLiteral("TmrFree"));
-    m_tmrFree->setTimerType(Qt::PreciseTimer);
-    m_tmrFree->setInterval(1000);
-    connect(m_tmrFree, &QTimer::timeout, this, &FrmMain::tickFree);
+    m_tmrFree = secondTimer("TmrFree", &FrmMain::tickFree);
 
     connect(m_ui->LblShut, &ClickLabel::doubleClicked, this, &FrmMain::cancelShut);
     auto openDialog = [this] {
