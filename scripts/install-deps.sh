@@ -17,7 +17,7 @@ PACKAGES=(
     # GLib reads the autostart entry back in its test
     python3-gi gir1.2-glib-2.0
     # tools used by tests and benchmarks
-    sqlite3 strace procps
+    sqlite3 strace procps python3
 )
 
 missing=()

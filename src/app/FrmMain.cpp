@@ -1,15 +1,15 @@
 #include "app/FrmMain.h"
 
-#include "app/AppFiles.h"
-#include "app/TimeText.h"
-#include "app/Tray.h"
 #include "app/WindowOpener.h"
-#include "app/texts.h"
 #include "hotkeys/ModHotKey.h"
 #include "nettime/FrmTime.h"
 #include "platform/Clock.h"
 #include "platform/Shell.h"
 #include "power/FrmShutPromt.h"
+#include "timing/TimeText.h"
+#include "ui/AppFiles.h"
+#include "ui/Tray.h"
+#include "ui/texts.h"
 #include "ui_FrmMain.h"
 
 #include <QAction>

@@ -1,9 +1,9 @@
 // The close box and the exit sequence of the main window.
 
 #include "app/FrmMain.h"
-#include "app/Tray.h"
-#include "app/texts.h"
 #include "hotkeys/ModHotKey.h"
+#include "ui/Tray.h"
+#include "ui/texts.h"
 
 #include <QApplication>
 #include <QCloseEvent>

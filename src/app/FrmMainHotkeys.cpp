@@ -2,13 +2,13 @@
 // "设置(&S)" menu.
 
 #include "app/FrmMain.h"
-#include "app/Tray.h"
 #include "app/WindowOpener.h"
-#include "app/texts.h"
 #include "hotkeys/FrmSet.h"
 #include "hotkeys/ModHotKey.h"
 #include "hotkeys/texts.h"
-#include "settings/FrmSetMain.h"
+#include "setmain/FrmSetMain.h"
+#include "ui/Tray.h"
+#include "ui/texts.h"
 
 #include <QAction>
 

@@ -1,14 +1,14 @@
 // The main window's part of the timed reminder: TmrPromt, its status
 // labels, the dialog, and the card that shows the due reminder.
 
-#include "app/ClickLabel.h"
 #include "app/FrmMain.h"
-#include "app/TimeText.h"
 #include "app/WindowOpener.h"
 #include "power/FrmShutPromt.h"
 #include "reminder/FrmPromt.h"
 #include "reminder/TimedReminder.h"
 #include "reminder/texts.h"
+#include "timing/TimeText.h"
+#include "ui/ClickLabel.h"
 #include "ui_FrmMain.h"
 
 #include <QAction>

@@ -1,14 +1,14 @@
 // The main window's part of the timed launch: TmrRun, its status labels,
 // the dialog, and opening the files when the time has come.
 
-#include "app/ClickLabel.h"
 #include "app/FrmMain.h"
-#include "app/TimeText.h"
-#include "app/Tray.h"
 #include "app/WindowOpener.h"
 #include "launch/FrmRun.h"
 #include "launch/TimedLaunch.h"
 #include "launch/texts.h"
+#include "timing/TimeText.h"
+#include "ui/ClickLabel.h"
+#include "ui/Tray.h"
 #include "ui_FrmMain.h"
 
 #include <QAction>

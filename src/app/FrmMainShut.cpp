@@ -2,11 +2,7 @@
 // the status labels, the warning card, the dialog, and the menu items that
 // shut down or restart at once.
 
-#include "app/ClickLabel.h"
-#include "app/Dialogs.h"
 #include "app/FrmMain.h"
-#include "app/TimeText.h"
-#include "app/Tray.h"
 #include "app/WindowOpener.h"
 #include "power/FrmShutPromt.h"
 #include "power/SHutDown.h"
@@ -14,6 +10,10 @@
 #include "shutdown/FrmShut.h"
 #include "shutdown/TimedShutdown.h"
 #include "shutdown/texts.h"
+#include "timing/TimeText.h"
+#include "ui/ClickLabel.h"
+#include "ui/Dialogs.h"
+#include "ui/Tray.h"
 #include "ui_FrmMain.h"
 
 #include <QAction>

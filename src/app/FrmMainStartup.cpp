@@ -1,15 +1,15 @@
 // The load step of the main window.
 
-#include "app/AppFiles.h"
 #include "app/FrmMain.h"
-#include "app/Skin.h"
-#include "app/TimeText.h"
-#include "app/Tray.h"
-#include "app/WindowPlacement.h"
-#include "app/texts.h"
 #include "hotkeys/ModHotKey.h"
 #include "platform/Clock.h"
 #include "settings/ModReg.h"
+#include "timing/TimeText.h"
+#include "ui/AppFiles.h"
+#include "ui/Skin.h"
+#include "ui/Tray.h"
+#include "ui/WindowPlacement.h"
+#include "ui/texts.h"
 #include "ui_FrmMain.h"
 
 #include <QApplication>

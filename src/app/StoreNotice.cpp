@@ -1,6 +1,6 @@
 #include "app/StoreNotice.h"
 
-#include "app/texts.h"
+#include "ui/texts.h"
 
 #include <QFileInfo>
 

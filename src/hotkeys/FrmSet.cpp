@@ -1,10 +1,10 @@
 #include "hotkeys/FrmSet.h"
 
-#include "app/Tray.h"
-#include "app/WindowPlacement.h"
-#include "app/texts.h"
 #include "hotkeys/texts.h"
 #include "settings/KeyLayout.h"
+#include "ui/Tray.h"
+#include "ui/WindowPlacement.h"
+#include "ui/texts.h"
 #include "ui_FrmSet.h"
 
 #include <QCheckBox>

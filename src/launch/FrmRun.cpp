@@ -1,16 +1,16 @@
 #include "launch/FrmRun.h"
 
-#include "app/Countdown.h"
-#include "app/Dialogs.h"
-#include "app/OptionButtons.h"
-#include "app/TimeText.h"
-#include "app/WindowPlacement.h"
 #include "launch/TimedLaunch.h"
 #include "launch/texts.h"
 #include "platform/Clock.h"
 #include "settings/KeyLayout.h"
 #include "settings/ModReg.h"
 #include "settings/StoredTime.h"
+#include "timing/Countdown.h"
+#include "timing/TimeText.h"
+#include "ui/Dialogs.h"
+#include "ui/OptionButtons.h"
+#include "ui/WindowPlacement.h"
 #include "ui_FrmRun.h"
 
 #include <QCloseEvent>

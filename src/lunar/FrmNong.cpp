@@ -1,11 +1,11 @@
 #include "lunar/FrmNong.h"
 
-#include "app/Dialogs.h"
-#include "app/WindowPlacement.h"
 #include "lunar/DateInput.h"
 #include "lunar/NongLi.h"
 #include "lunar/texts.h"
 #include "platform/Clock.h"
+#include "ui/Dialogs.h"
+#include "ui/WindowPlacement.h"
 #include "ui_FrmNong.h"
 
 #include <QKeyEvent>

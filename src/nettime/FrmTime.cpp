@@ -1,13 +1,13 @@
 #include "nettime/FrmTime.h"
 
-#include "app/TimeText.h"
-#include "app/WindowPlacement.h"
 #include "nettime/TimeServers.h"
 #include "nettime/TimeSync.h"
 #include "nettime/texts.h"
 #include "platform/Clock.h"
 #include "settings/KeyLayout.h"
 #include "settings/ModReg.h"
+#include "timing/TimeText.h"
+#include "ui/WindowPlacement.h"
 #include "ui_FrmTime.h"
 
 #include <QKeyEvent>

@@ -1,10 +1,10 @@
 #include "period/FrmPart.h"
 
-#include "app/WindowPlacement.h"
 #include "period/texts.h"
 #include "settings/KeyLayout.h"
 #include "settings/ModReg.h"
 #include "settings/StoredTime.h"
+#include "ui/WindowPlacement.h"
 #include "ui_FrmPart.h"
 
 namespace {

@@ -1,8 +1,8 @@
 #include "power/FrmShutPromt.h"
 
-#include "app/AppFiles.h"
 #include "platform/Sound.h"
 #include "power/texts.h"
+#include "ui/AppFiles.h"
 #include "ui_FrmShutPromt.h"
 
 #include <QBitmap>

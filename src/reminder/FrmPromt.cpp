@@ -1,15 +1,15 @@
 #include "reminder/FrmPromt.h"
 
-#include "app/Countdown.h"
-#include "app/Dialogs.h"
-#include "app/TimeText.h"
-#include "app/WindowPlacement.h"
 #include "platform/Clock.h"
 #include "reminder/TimedReminder.h"
 #include "reminder/texts.h"
 #include "settings/KeyLayout.h"
 #include "settings/ModReg.h"
 #include "settings/StoredTime.h"
+#include "timing/Countdown.h"
+#include "timing/TimeText.h"
+#include "ui/Dialogs.h"
+#include "ui/WindowPlacement.h"
 #include "ui_FrmPromt.h"
 
 #include <QTimer>

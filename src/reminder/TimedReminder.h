@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/Countdown.h"
+#include "timing/Countdown.h"
 
 #include <QString>
 

@@ -1,9 +1,5 @@
 #include "shutdown/FrmShut.h"
 
-#include "app/Dialogs.h"
-#include "app/OptionButtons.h"
-#include "app/TimeText.h"
-#include "app/WindowPlacement.h"
 #include "platform/Autostart.h"
 #include "platform/Clock.h"
 #include "platform/IdleTime.h"
@@ -11,6 +7,10 @@
 #include "settings/ModReg.h"
 #include "settings/StoredTime.h"
 #include "shutdown/texts.h"
+#include "timing/TimeText.h"
+#include "ui/Dialogs.h"
+#include "ui/OptionButtons.h"
+#include "ui/WindowPlacement.h"
 #include "ui_FrmShut.h"
 
 #include <QKeyEvent>

@@ -1,9 +1,9 @@
 #include "shutdown/ShutSchedule.h"
 
-#include "app/Countdown.h"
 #include "settings/KeyLayout.h"
 #include "settings/StoredTime.h"
 #include "shutdown/texts.h"
+#include "timing/Countdown.h"
 
 #include <limits>
 

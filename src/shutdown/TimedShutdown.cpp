@@ -1,10 +1,10 @@
 #include "shutdown/TimedShutdown.h"
 
-#include "app/TimeText.h"
 #include "platform/Clock.h"
 #include "platform/IdleTime.h"
 #include "settings/KeyLayout.h"
 #include "settings/ModReg.h"
+#include "timing/TimeText.h"
 
 #include <cstdlib>
 #include <limits>

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "app/Countdown.h"
 #include "shutdown/ShutSchedule.h"
+#include "timing/Countdown.h"
 
 #include <QString>
 

@@ -7,7 +7,7 @@
 #include "app/FrmMain.h"
 #include "hotkeys/FrmSet.h"
 #include "hotkeys/ModHotKey.h"
-#include "settings/FrmSetMain.h"
+#include "setmain/FrmSetMain.h"
 #include "settings/KeyLayout.h"
 #include "settings/ModReg.h"
 

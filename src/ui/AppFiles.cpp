@@ -1,4 +1,4 @@
-#include "app/AppFiles.h"
+#include "ui/AppFiles.h"
 
 #include <QCoreApplication>
 #include <QDir>

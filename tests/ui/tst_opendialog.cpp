@@ -3,7 +3,7 @@
 // that does not exist is refused by the dialog itself, and "*.*" lists
 // every file, also those without a dot.
 
-#include "app/Dialogs.h"
+#include "ui/Dialogs.h"
 
 #include <QApplication>
 #include <QFile>

@@ -1,6 +1,6 @@
-#include "app/Dialogs.h"
+#include "ui/Dialogs.h"
 
-#include "app/texts.h"
+#include "ui/texts.h"
 
 #include <QFileDialog>
 #include <QFileInfo>

@@ -1,7 +1,7 @@
 // Time texts of the status panel: uptime and countdowns of a day and more,
 // the boot clock's rounding, the weekday.
 
-#include "app/TimeText.h"
+#include "timing/TimeText.h"
 
 #include <QTest>
 

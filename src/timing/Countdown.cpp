@@ -1,4 +1,4 @@
-#include "app/Countdown.h"
+#include "timing/Countdown.h"
 
 #include "platform/Clock.h"
 

@@ -6,7 +6,7 @@
 #include "RecordingTray.h"
 #include "TempXdg.h"
 #include "platform/linux/XdgAutostart.h"
-#include "settings/FrmSetMain.h"
+#include "setmain/FrmSetMain.h"
 #include "settings/KeyLayout.h"
 #include "settings/ModReg.h"
 

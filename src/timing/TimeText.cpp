@@ -1,6 +1,6 @@
-#include "app/TimeText.h"
+#include "timing/TimeText.h"
 
-#include "app/texts.h"
+#include "timing/texts.h"
 
 namespace TimeText {
 
@@ -39,7 +39,7 @@ QString dateTime(const QDateTime& dateTime)
 QString weekday(const QDate& date)
 {
     const int day = date.dayOfWeek(); // 1 = Monday … 7 = Sunday
-    return day >= 1 && day <= 7 ? AppText::Weekdays[day - 1] : QString();
+    return day >= 1 && day <= 7 ? TimingText::Weekdays[day - 1] : QString();
 }
 
 } // namespace TimeText

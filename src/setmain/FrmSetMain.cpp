@@ -1,12 +1,12 @@
-#include "settings/FrmSetMain.h"
+#include "setmain/FrmSetMain.h"
 
-#include "app/Tray.h"
-#include "app/WindowPlacement.h"
-#include "app/texts.h"
 #include "platform/Autostart.h"
 #include "settings/KeyLayout.h"
 #include "settings/ModReg.h"
 #include "settings/texts.h"
+#include "ui/Tray.h"
+#include "ui/WindowPlacement.h"
+#include "ui/texts.h"
 #include "ui_FrmSetMain.h"
 
 #include <QCloseEvent>

@@ -20,10 +20,4 @@ inline const QString StoreRecovered =
 inline const QString StoreReadOnly = QStringLiteral("设置文件不可写,本次更改的设置将不会保存。");
 inline const QString StoreUnavailable =
     QStringLiteral("设置文件无法使用,本次更改的设置将不会保存。");
-
-inline const QString Weekdays[7] = {
-    QStringLiteral("星期一"), QStringLiteral("星期二"), QStringLiteral("星期三"),
-    QStringLiteral("星期四"), QStringLiteral("星期五"), QStringLiteral("星期六"),
-    QStringLiteral("星期日"),
-};
 } // namespace AppText
