@@ -3,7 +3,9 @@
 # (the one the end-to-end tests use):
 #   - start-up: median time from exec to the first-start window being mapped,
 #     each start with fresh settings so the window shows;
-#   - idle, with the main window shown, with the app in the tray, and in the
+#   - idle, with the main window shown, with the app in the tray with the
+#     desktop clock and note open (as the defaults have it) and without them
+#     (what the two cost is the difference), and in the
 #     tray with all four forbidden windows of the period shutdown enabled
 #     (none of them now), so the 50 ms checker also reads and compares their
 #     times: CPU from /proc/PID/stat utime+stime (and the finer schedstat run
@@ -48,15 +50,21 @@ fresh_settings()
 clients() { xprop -root _NET_CLIENT_LIST 2>/dev/null | grep -o '0x[0-9a-f]*' || true; }
 
 # The window manager lists a window as it takes it on, and maps it a moment
-# later; one cheap command a poll keeps the polls a few ms apart.
+# later; one cheap command a poll keeps the polls a few ms apart. The first
+# start also opens the desktop note and clock: the main window is the one
+# that counts.
 wait_new_window_mapped()
 {
-    local before=$1 deadline=$(($(e2e_now_us) + 30000000)) w
-    while [ "$(clients | wc -l)" -le "$before" ]; do
+    local before=$1 deadline=$(($(e2e_now_us) + 30000000)) w="" c
+    while [ -z "$w" ]; do
         [ "$(e2e_now_us)" -lt "$deadline" ] || return 1
-        sleep 0.002
+        if [ "$(clients | wc -l)" -gt "$before" ]; then
+            for c in $(clients | tail -n +$((before + 1))); do
+                [ "$(xdotool getwindowname "$c" 2>/dev/null)" = "$title" ] && w=$c
+            done
+        fi
+        [ -n "$w" ] || sleep 0.002
     done
-    w=$(clients | tail -n 1)
     until xwininfo -id "$w" 2>/dev/null | grep -q 'Map State: IsViewable'; do
         [ "$(e2e_now_us)" -lt "$deadline" ] || return 1
         sleep 0.002
@@ -101,6 +109,8 @@ measure_idle()
 {
     local pid=$1 label=$2
     sleep 3 # let the start-up settle (fonts, first paints, balloon)
+    # The pointer away from the note and the clock.
+    xdotool mousemove 5 795
     local t0 n0 w0 t1 n1 w1
     t0=$(cpu_ticks "$pid")
     n0=$(run_ns "$pid")
@@ -150,10 +160,23 @@ e2e_wait_window "$title" "$pid" 30 >/dev/null || e2e_fail "no main window"
 measure_idle "$pid" window
 stop_app "$pid"
 
-# --- Idle in the tray (a later start on the same settings) --------------------
+# --- Idle in the tray without the desktop clock and note ----------------------
+"$reg" set HKLM 'Software\LantoShut\Main' IsClock 0
+"$reg" set HKLM 'Software\LantoShut\Main' IsDesk 0
+e2e_spawn idle-bare "$app"
+pid=$E2E_LAST_PID
+e2e_poll 30 e2e_has_tray_icon "$pid" || e2e_fail "no tray icon"
+measure_idle "$pid" bare
+stop_app "$pid"
+"$reg" set HKLM 'Software\LantoShut\Main' IsClock 1
+"$reg" set HKLM 'Software\LantoShut\Main' IsDesk 1
+
+# --- Idle in the tray with them (a later start on the default settings) --------
 e2e_spawn idle-tray "$app"
 pid=$E2E_LAST_PID
 e2e_poll 30 e2e_has_tray_icon "$pid" || e2e_fail "no tray icon"
+e2e_wait_window "桌面时钟" "$pid" 30 >/dev/null || e2e_fail "no desktop clock"
+e2e_wait_window "桌面便签" "$pid" 30 >/dev/null || e2e_fail "no desktop note"
 measure_idle "$pid" tray
 
 # --- The same, with four forbidden windows enabled, none of them now ----------
@@ -173,9 +196,11 @@ echo
 echo "=== LantoShut idle probe ($(nproc) cores, load $(cut -d' ' -f1-3 /proc/loadavg)) ==="
 printf 'start to window mapped, median of %d: %d ms   (each: %s ms; aim <= 500)\n' \
     "$starts" "$median_ms" "${times[*]}"
-for label in window tray period; do
+for label in window bare tray period; do
     case $label in
-    period) echo "idle, tray, four forbidden windows enabled, ${idle_seconds}s:" ;;
+    bare) echo "idle, tray, no desktop clock or note, ${idle_seconds}s:" ;;
+    tray) echo "idle, tray, desktop clock and note open, ${idle_seconds}s:" ;;
+    period) echo "idle, tray, clock and note, four forbidden windows enabled, ${idle_seconds}s:" ;;
     *) echo "idle, $label, ${idle_seconds}s:" ;;
     esac
     # The period checker reads the store 240 times a second whenever the app runs.
@@ -186,3 +211,11 @@ for label in window tray period; do
     printf '  syscalls under strace  %8s /s, poll+ppoll %s /s\n' \
         "${figures[$label.syscalls]}" "${figures[$label.polls]}"
 done
+echo "desktop clock and note together add (tray with them - tray without):"
+printf '  CPU (utime+stime)      %8s %% of a core   (aim <= 0.1)\n' \
+    "$(awk -v a="${figures[tray.cpu_stat]}" -v b="${figures[bare.cpu_stat]}" 'BEGIN { printf "%.3f", a - b }')"
+printf '  CPU (schedstat)        %8s %% of a core   (aim <= 0.1)\n' \
+    "$(awk -v a="${figures[tray.cpu_sched]}" -v b="${figures[bare.cpu_sched]}" 'BEGIN { printf "%.4f", a - b }')"
+printf '  wake-ups (vol. ctxsw)  %8s /s            (aim <= 2)\n' \
+    "$(awk -v a="${figures[tray.wakeups]}" -v b="${figures[bare.wakeups]}" 'BEGIN { printf "%.1f", a - b }')"
+printf '  peak RSS with both open %7s MB            (aim <= 50)\n' "${figures[tray.hwm]}"

@@ -10,6 +10,7 @@
 #include "ui/AppFiles.h"
 #include "ui/Tray.h"
 #include "ui/texts.h"
+#include "tools/DeskTools.h"
 #include "ui_FrmMain.h"
 
 #include <QAction>
@@ -47,6 +48,7 @@ FrmMain::FrmMain(const Platform& platform, ModReg& reg, Tray& tray, QWidget* par
     setupPromt();
     setupRun();
     setupPart();
+    setUpTools();
     connect(&m_tray, &Tray::doubleClicked, this, &FrmMain::restoreFromTray);
 }
 

@@ -15,6 +15,7 @@
 #include <cstdint>
 #include <memory>
 
+class DeskTools;
 class FrmNong;
 class FrmPart;
 class FrmPromt;
@@ -102,6 +103,9 @@ public:
     void tickRun();
     const TimedLaunch& timedLaunch() const { return *m_run; }
 
+    // --- Desktop clock, note and countdown timer (FrmMainTools.cpp) ---
+    const DeskTools& tools() const { return *m_tools; }
+
     // --- Period shutdown (FrmMainPart.cpp) ---
     // Timer1.
     void tickPart();
@@ -149,6 +153,8 @@ private:
     void syncRunTimer();
     void setupPart();
     void stopSchedules();
+    // Desktop tools (FrmMainTools.cpp).
+    void setUpTools();
 
     Platform m_platform;
     ModReg& m_reg;
@@ -177,6 +183,7 @@ private:
     std::unique_ptr<PeriodShutdown> m_part;
     QTimer* m_timer1 = nullptr;
     QPointer<FrmPart> m_frmPart;
+    std::unique_ptr<DeskTools> m_tools;
 
     std::int64_t m_bootSeconds = 0;
     int m_closeToTray = 0;

@@ -27,12 +27,10 @@ void FrmMain::setUpHotkeys()
     m_modHotKey->setAction(HotkeyTable::Lunar, [this] { showNongLi(); });
     m_modHotKey->setAction(HotkeyTable::NetTime, [this] { openTimeDialog(); });
     m_modHotKey->setAction(HotkeyTable::Screenshot, [this] { launchScreenshot(); });
-    // The countdown timer, desktop note, desktop clock and about windows are
-    // not part of the program yet; their hotkeys are held and do nothing
-    // until each window is bound here.
-    for (const int id : {HotkeyTable::Countdown, HotkeyTable::DeskNote, HotkeyTable::DeskClock,
-                         HotkeyTable::About})
-        m_modHotKey->setAction(id, [] {});
+    // The about box is not part of the program yet; its hotkey is held and
+    // does nothing until the window is bound here. The desktop tools bind
+    // theirs in setUpTools().
+    m_modHotKey->setAction(HotkeyTable::About, [] {});
 
     const auto open = [this](const char* item, void (FrmMain::*slot)()) {
         connect(m_menus->item(QLatin1String(item)), &QAction::triggered, this, slot);

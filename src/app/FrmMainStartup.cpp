@@ -10,6 +10,7 @@
 #include "ui/Tray.h"
 #include "ui/WindowPlacement.h"
 #include "ui/texts.h"
+#include "tools/DeskTools.h"
 #include "ui_FrmMain.h"
 
 #include <QApplication>
@@ -41,6 +42,7 @@ void FrmMain::load(const QString& storeNotice)
     // hotkeys are brought back here, in that order, as they come in.
     rearmPromt();
     rearmShut();
+    m_tools->openAtStartup();
 
     m_modHotKey->registerStored();
 

@@ -9,6 +9,7 @@
 #include "platform/linux/SystemClock.h"
 #include "platform/linux/TimedatedSystemTime.h"
 #include "platform/linux/UserStore.h"
+#include "platform/linux/X11WindowEffects.h"
 #include "platform/linux/XScreenSaverIdle.h"
 #include "platform/linux/XcbHotkeys.h"
 #include "platform/linux/XdgAutostart.h"
@@ -53,9 +54,10 @@ int main(int argc, char* argv[])
     LogindPower power;
     XScreenSaverIdle idleTime;
     MultimediaSound sound;
+    X11WindowEffects windowEffects;
     const Platform platform{
-        *store.registry, codePage, clock, shell,    autostart,
-        systemTime,      hotkeys,  power, idleTime, sound,
+        *store.registry, codePage, clock,    shell, autostart,     systemTime,
+        hotkeys,         power,    idleTime, sound, windowEffects,
     };
     ModReg reg(platform.registry, platform.codePage);
     SystemTray tray;

@@ -10,6 +10,7 @@ class Registry;
 class Shell;
 class Sound;
 class SystemTime;
+class WindowEffects;
 
 // What the features receive of the operating system. Built once by main()
 // from the real back ends, or by a test from the recording fakes.
@@ -24,4 +25,5 @@ struct Platform {
     Power& power;
     IdleTime& idleTime;
     Sound& sound;
+    WindowEffects& windowEffects;
 };

@@ -360,6 +360,17 @@ e2e_open_tray_menu()
     e2e_poll 10 e2e_popup_shown "$pid" || e2e_fail "right-click on the tray icon opened no menu"
 }
 
+# Ends process PID through its tray menu's 退出程序(&E) and checks that it
+# left within 10 s with status 0.
+e2e_exit_through_tray_menu()
+{
+    local pid=$1 status=0
+    e2e_open_tray_menu "$pid"
+    xdotool key e
+    e2e_wait_pid "$pid" 10 || status=$?
+    [ "$status" -eq 0 ] || e2e_fail "the program ended with status $status after 退出程序"
+}
+
 # The program under test and the store tool from LANTOSHUT_BIN_DIR, in
 # E2E_APP and E2E_REG.
 e2e_programs()

@@ -119,15 +119,6 @@ close_window()
 
 e2e_not_shown() { ! e2e_window_shown "$@"; }
 
-exit_through_tray_menu()
-{
-    local pid=$1 status=0
-    e2e_open_tray_menu "$pid"
-    xdotool key e
-    e2e_wait_pid "$pid" 10 || status=$?
-    [ "$status" -eq 0 ] || e2e_fail "the program ended with status $status after 退出程序"
-}
-
 # --- Stored rows; a later run, so the program starts in the tray ---------
 "$reg" create HKLM 'Software\LantoShut\First' || e2e_fail "cannot create the first-run key"
 "$reg" set HKLM 'Software\LantoShut\First' Main Yes || e2e_fail "cannot store the first-run mark"
@@ -204,7 +195,7 @@ press_for_window ctrl+m "$title" "$pid"
 close_window "$title" "$pid"
 
 # --- Exit lets go of everything ------------------------------------------
-exit_through_tray_menu "$pid"
+e2e_exit_through_tray_menu "$pid"
 expect_grabs "free free free free" 4:m 8:y 64:z 1:F1
 
 # --- A restart takes the stored rows again --------------------------------
@@ -214,5 +205,5 @@ wait_tray_icon "$pid"
 expect_grabs "taken taken" 4:m 8:y
 press_for_window ctrl+m "$title" "$pid"
 e2e_screenshot restarted
-exit_through_tray_menu "$pid"
+e2e_exit_through_tray_menu "$pid"
 e2e_log "hotkeys passed"

@@ -131,6 +131,9 @@ void TstMainHotkeys::hotkeysOpenTheirWindows_data()
     QTest::addColumn<QString>("title");
     QTest::newRow("lunar lookup") << 2 << "农历查询";
     QTest::newRow("network time") << 3 << "网络校时";
+    QTest::newRow("countdown timer") << 5 << "倒计时器";
+    QTest::newRow("desktop note") << 6 << "桌面便签";
+    QTest::newRow("desktop clock") << 7 << "桌面时钟";
 }
 
 void TstMainHotkeys::hotkeysOpenTheirWindows()

@@ -9,6 +9,7 @@
 #include "RecordingShell.h"
 #include "RecordingSound.h"
 #include "RecordingSystemTime.h"
+#include "RecordingWindowEffects.h"
 #include "platform/Platform.h"
 #include "platform/linux/IconvCodePage.h"
 
@@ -25,10 +26,11 @@ struct FakePlatform {
     RecordingPower power;
     FakeIdleTime idleTime{clock};
     RecordingSound sound;
+    RecordingWindowEffects windowEffects;
 
     Platform platform()
     {
-        return Platform{registry,   codePage, clock, shell,    autostart,
-                        systemTime, hotkeys,  power, idleTime, sound};
+        return Platform{registry, codePage, clock,    shell, autostart,    systemTime,
+                        hotkeys,  power,    idleTime, sound, windowEffects};
     }
 };

@@ -1,0 +1,165 @@
+#include "tools/FrmLocka.h"
+
+#include "platform/Clock.h"
+#include "platform/WindowEffects.h"
+#include "settings/KeyLayout.h"
+#include "settings/ModReg.h"
+#include "tools/ClockFace.h"
+
+#include <QCloseEvent>
+#include <QGuiApplication>
+#include <QLabel>
+#include <QMenu>
+#include <QMouseEvent>
+#include <QScreen>
+#include <QTimer>
+
+namespace {
+
+struct Slot {
+    int index; // Image2(index)
+    int x;
+    int width;
+    const char* picture; // fixed picture, or nullptr for a digit slot
+    const char* tip;
+};
+
+// Left to right; digit slots 0 to 13 show hh mm ss, month, day, year.
+constexpr Slot kStrip[] = {
+    {19, 0, 12, "cap-left", "Hide For 10 Seconds"},
+    {0, 12, 17, nullptr, "Hour"},
+    {1, 29, 17, nullptr, "Hour"},
+    {14, 46, 7, "colon", nullptr},
+    {2, 53, 17, nullptr, "Minute"},
+    {3, 70, 17, nullptr, "Minute"},
+    {15, 87, 7, "colon", nullptr},
+    {4, 94, 17, nullptr, "Second"},
+    {5, 111, 17, nullptr, "Second"},
+    {16, 128, 17, "blank", "Move"},
+    {6, 145, 17, nullptr, nullptr},
+    {7, 162, 17, nullptr, nullptr},
+    {17, 179, 10, "slash", "Swap Day And Month"},
+    {8, 189, 17, nullptr, nullptr},
+    {9, 206, 17, nullptr, nullptr},
+    {18, 223, 10, "slash", "Help"},
+    {10, 233, 17, nullptr, "Year"},
+    {11, 250, 17, nullptr, "Year"},
+    {12, 267, 17, nullptr, "Year"},
+    {13, 284, 17, nullptr, "Year"},
+    {20, 301, 10, "cap-right", "Exit"},
+};
+constexpr int kPictureHeight = 39;
+constexpr QSize kSize(313, 42);
+// Pure white lets the desktop show through.
+constexpr unsigned int kSeeThrough = 0xFFFFFF;
+
+QPixmap picture(const QString& name)
+{
+    return QPixmap(QStringLiteral(":/clock/%1.png").arg(name));
+}
+
+} // namespace
+
+FrmLocka::FrmLocka(ModReg& reg, const Clock& clock, WindowEffects& effects, QMenu* menu,
+                   QWidget* parent)
+    : QWidget(parent, Qt::Tool | Qt::FramelessWindowHint), m_reg(reg), m_clock(clock),
+      m_effects(effects), m_menu(menu)
+{
+    setObjectName(QStringLiteral("FrmLocka"));
+    setWindowTitle(QStringLiteral("桌面时钟"));
+    setFixedSize(kSize);
+    // White is the see-through colour; the skin must not paint over it.
+    setAttribute(Qt::WA_StyledBackground, false);
+    QPalette white = palette();
+    white.setColor(QPalette::Window, Qt::white);
+    setPalette(white);
+    setAutoFillBackground(true);
+
+    for (int d = 0; d < 10; ++d)
+        m_digits[d] = picture(QStringLiteral("digit%1").arg(d));
+    m_shown.fill(-1);
+    for (const Slot& slot : kStrip) {
+        auto* label = new QLabel(this);
+        label->setObjectName(QStringLiteral("Image2_%1").arg(slot.index));
+        label->setGeometry(slot.x, 0, slot.width, kPictureHeight);
+        if (slot.tip)
+            label->setToolTip(QLatin1String(slot.tip));
+        if (slot.picture)
+            label->setPixmap(picture(QLatin1String(slot.picture)));
+        else
+            m_slots[slot.index] = label;
+    }
+
+    placeFromStore();
+    m_effects.setColourKey(*this, kSeeThrough);
+
+    m_timer1 = new QTimer(this);
+    m_timer1->setObjectName(QStringLiteral("Timer1"));
+    m_timer1->setTimerType(Qt::PreciseTimer);
+    m_timer1->setInterval(1000);
+    connect(m_timer1, &QTimer::timeout, this, &FrmLocka::tick);
+    m_timer1->start();
+}
+
+void FrmLocka::placeFromStore()
+{
+    const auto stored = ClockFace::storedPosition(
+        m_reg.RegReadString(Registry::LocalMachine, Key::Loction, QStringLiteral("Left")),
+        m_reg.RegReadString(Registry::LocalMachine, Key::Loction, QStringLiteral("Top")));
+    if (!stored)
+        return;
+    // A place that no screen shows any more (a monitor gone, another
+    // resolution, a damaged value) is dropped: the window system places the
+    // clock as a new window instead of where no one can reach it.
+    QList<QRect> screens;
+    for (const QScreen* screen : QGuiApplication::screens())
+        screens << screen->geometry();
+    if (ClockFace::reachable(QRect(*stored, kSize), screens))
+        move(*stored);
+}
+
+void FrmLocka::tick()
+{
+    const QDateTime now = m_clock.now();
+    const auto digits = ClockFace::digits(now);
+    bool filled = false;
+    for (int slot = 0; slot < ClockFace::DigitSlots; ++slot) {
+        if (m_shown[slot] == digits[slot])
+            continue;
+        filled = filled || m_shown[slot] < 0;
+        m_shown[slot] = digits[slot];
+        m_slots[slot]->setPixmap(m_digits[digits[slot]]);
+    }
+    // The digit pictures have no white of their own: the see-through part
+    // changes only when empty slots get their first picture.
+    if (filled)
+        m_effects.setColourKey(*this, kSeeThrough);
+    // Just after each turn of the second, with the main window's clock.
+    m_timer1->setInterval(1000 - now.time().msec() + 20);
+}
+
+void FrmLocka::mousePressEvent(QMouseEvent* event)
+{
+    // Any picture drags the clock while the left button is held, as a
+    // title bar would.
+    if (event->button() == Qt::LeftButton && !m_pinned)
+        m_effects.startMove(*this);
+    QWidget::mousePressEvent(event);
+}
+
+void FrmLocka::mouseReleaseEvent(QMouseEvent* event)
+{
+    if (event->button() == Qt::RightButton && m_menu)
+        m_menu->popup(event->globalPosition().toPoint());
+    QWidget::mouseReleaseEvent(event);
+}
+
+void FrmLocka::closeEvent(QCloseEvent* event)
+{
+    const QPoint at = pos();
+    m_reg.RegWriteString(Registry::LocalMachine, Key::Loction, QStringLiteral("Left"),
+                         ClockFace::storedText(at.x()));
+    m_reg.RegWriteString(Registry::LocalMachine, Key::Loction, QStringLiteral("Top"),
+                         ClockFace::storedText(at.y()));
+    QWidget::closeEvent(event);
+}
