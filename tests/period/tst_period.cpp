@@ -190,8 +190,7 @@ void TestPeriod::refusalToldOnce()
     QTRY_COMPARE(f.p.power.answered, 3);
     QCOMPARE(f.tray.balloons.size(), 1);
     QCOMPARE(f.tray.balloons[0].title, u"提示"_s);
-    QCOMPARE(f.tray.balloons[0].text,
-             u"关闭计算机失败:系统不允许当前用户执行此操作(Access denied)"_s);
+    QCOMPARE(f.tray.balloons[0].text, u"关闭计算机失败:当前用户没有执行此操作的权限"_s);
 }
 
 QTEST_MAIN(TestPeriod)
