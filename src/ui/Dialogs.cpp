@@ -29,11 +29,10 @@ OpenFileHandler& openFileHandler()
 // lost the middle of its title ("查… 果").
 constexpr int kTitleBarExtras = 120;
 
-void setTitle(QMessageBox& box, const QString& title)
+// Once the box has its icon and buttons: setting an icon lays the box out
+// anew.
+void makeRoomForTitle(QMessageBox& box, const QString& title)
 {
-    // Qt puts the program's name where a title is empty; a blank keeps it
-    // empty, as it was asked to be.
-    box.setWindowTitle(title.isEmpty() ? QStringLiteral(" ") : title);
     // Title bars often set the title in bold.
     QFont bold = box.font();
     bold.setBold(true);
@@ -60,7 +59,9 @@ Answer show(QWidget* parent, const Request& request)
         return handler()(request);
 
     QMessageBox box(parent);
-    setTitle(box, request.title);
+    // Qt puts the program's name where a title is empty; a blank keeps it
+    // empty, as it was asked to be.
+    box.setWindowTitle(request.title.isEmpty() ? QStringLiteral(" ") : request.title);
     box.setText(request.text);
     switch (request.icon) {
     case Icon::Information:
@@ -81,10 +82,12 @@ Answer show(QWidget* parent, const Request& request)
         box.button(QMessageBox::Yes)->setText(QStringLiteral("是(&Y)"));
         box.button(QMessageBox::No)->setText(QStringLiteral("否(&N)"));
         box.setDefaultButton(QMessageBox::Yes);
+        makeRoomForTitle(box, request.title);
         return box.exec() == QMessageBox::Yes ? Answer::Yes : Answer::No;
     }
     box.setStandardButtons(QMessageBox::Ok);
     box.button(QMessageBox::Ok)->setText(QStringLiteral("确定"));
+    makeRoomForTitle(box, request.title);
     box.exec();
     return Answer::Ok;
 }

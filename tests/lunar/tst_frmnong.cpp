@@ -191,7 +191,7 @@ void TestFrmNong::resultBoxFitsItsTitle()
     QCOMPARE(title, QStringLiteral("查询结果"));
     QFont bold = QApplication::font();
     bold.setBold(true);
-    QVERIFY2(width >= QFontMetrics(bold).horizontalAdvance(title) + 100,
+    QVERIFY2(width >= QFontMetrics(bold).horizontalAdvance(title) + 120,
              qPrintable(QString::number(width)));
 }
 
