@@ -9,6 +9,8 @@ PACKAGES=(
     # libraries
     qt6-base-dev qt6-base-dev-tools qt6-qpa-plugins libqt6opengl6-dev
     qt6-multimedia-dev libsqlite3-dev
+    # Qt's own texts (file dialog, text-box menu, message-box buttons) in Chinese
+    qt6-translations-l10n
     libx11-dev libx11-xcb-dev libxcb1-dev libxcb-screensaver0-dev libxcb-keysyms1-dev
     libbenchmark-dev
     # the test desktop

@@ -12,6 +12,21 @@
 #include <QPushButton>
 #include <QTimer>
 
+namespace {
+
+// Each line cut to the label's width after a whole character, with "…".
+QString elidedLines(const QString& text, const QLabel& label)
+{
+    const QFontMetrics metrics = label.fontMetrics();
+    const int width = label.contentsRect().width();
+    QStringList lines = text.split(QStringLiteral("\r\n"));
+    for (QString& line : lines)
+        line = metrics.elidedText(line, Qt::ElideRight, width);
+    return lines.join(QStringLiteral("\r\n"));
+}
+
+} // namespace
+
 void FrmMain::setUpLunar()
 {
     m_tmrJieri = secondTimer("TmrJieri", &FrmMain::tickJieri);
@@ -28,7 +43,9 @@ void FrmMain::tickJieri()
     // date within a second.
     const QDate today = m_platform.clock.now().date();
     const QString festivals = NongLi::FestivalLine(today);
-    m_ui->label2_2->setText(festivals);
+    // A long festival line ends in "…"; the tooltip has all of it.
+    m_ui->label2_2->ensurePolished();
+    m_ui->label2_2->setText(elidedLines(festivals, *m_ui->label2_2));
     m_ui->label2_3->setText(NongLi::GetLunarDate(today, 0));
     m_ui->label2_2->setToolTip(festivals);
 }

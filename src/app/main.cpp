@@ -14,6 +14,7 @@
 #include "platform/linux/XcbHotkeys.h"
 #include "platform/linux/XdgAutostart.h"
 #include "settings/ModReg.h"
+#include "ui/QtChinese.h"
 
 #include <QApplication>
 #include <QFont>
@@ -32,6 +33,7 @@ int main(int argc, char* argv[])
     // The program lives in the tray: closing a dialog while the main window
     // is hidden must not end it.
     QApplication::setQuitOnLastWindowClosed(false);
+    installQtChinese(app);
     QFont font = QApplication::font();
     font.setFamilies({QStringLiteral("Noto Sans CJK SC"), QStringLiteral("WenQuanYi Micro Hei"),
                       QStringLiteral("Noto Sans"), QStringLiteral("Sans Serif")});

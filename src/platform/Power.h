@@ -21,8 +21,10 @@ public:
     // Why the platform did not start the action.
     enum class Refusal {
         None,       // started
-        NotAllowed, // the user may not do this now (rights, other sessions)
+        NotAllowed, // the user has no right to it, or a password would be needed
         NoService,  // the service that does it cannot be reached
+        NoAnswer,   // the service was asked but did not answer in time
+        Blocked,    // another program holds it off (an inhibitor lock)
         Failed,     // any other error
     };
 

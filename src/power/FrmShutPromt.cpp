@@ -12,6 +12,8 @@
 #include <QPainter>
 #include <QPainterPath>
 #include <QScreen>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QTimer>
 
 namespace {
@@ -21,6 +23,13 @@ constexpr double kTwip = 1.0 / 15.0;
 constexpr double kSlideStep = 50 * kTwip; // per 10 ms: up in 0.56 s
 constexpr double kGapAboveBottom = 350 * kTwip;
 const QSize kCardSize(244, 158);
+
+// The message's type: its own size, smaller for a long reminder down to a
+// size still easy to read; below that the message scrolls.
+constexpr int kMessagePoints = 9;
+constexpr int kSmallestPoints = 7;
+const QString kMessageStyle =
+    QStringLiteral("color: #c00000; background: transparent; font-size: %1pt;");
 
 // The pale yellow card with rounded corners and a soft shadow, on white.
 QPixmap cardPicture(const QSize& window)
@@ -85,9 +94,23 @@ FrmShutPromt::FrmShutPromt(Sound& sound, std::function<QString()> actionText, QW
     QFont font = m_ui->Label2->font();
     font.setFamilies({QStringLiteral("宋体"), QStringLiteral("SimSun"),
                       QStringLiteral("Noto Serif CJK SC"), QStringLiteral("Noto Sans CJK SC")});
-    font.setPointSize(9);
     font.setBold(true);
     m_ui->Label2->setFont(font);
+
+    // The message keeps its place on the card; what does not fit there
+    // scrolls, with the wheel or a bar that shows only then.
+    m_scroll = new QScrollArea(this);
+    m_scroll->setObjectName(QStringLiteral("Scroll2"));
+    m_scroll->setGeometry(m_ui->Label2->geometry());
+    m_scroll->setFrameShape(QFrame::NoFrame);
+    m_scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    m_scroll->setWidgetResizable(true);
+    m_scroll->setStyleSheet(
+        QStringLiteral("#Scroll2, #Scroll2 > QWidget { background: transparent; }"));
+    m_scroll->viewport()->setAutoFillBackground(false);
+    m_scroll->setWidget(m_ui->Label2);
+    m_ui->Label2->setAutoFillBackground(false);
+    m_scroll->stackUnder(m_ui->Command1);
 
     // Only the card is seen: every pure white pixel of its picture is
     // see-through, the way a colour key works, also without a compositor.
@@ -134,7 +157,7 @@ FrmShutPromt::~FrmShutPromt() = default;
 void FrmShutPromt::showWarning()
 {
     m_warning = true;
-    m_ui->Label2->setText(PowerText::WarnFirst.arg(m_actionText()));
+    setMessage(PowerText::WarnFirst.arg(m_actionText()));
     m_ui->Command1->setText(PowerText::CancelService);
     if (!m_timer2->isActive())
         m_timer2->start();
@@ -143,7 +166,7 @@ void FrmShutPromt::showWarning()
 
 void FrmShutPromt::showReminder(const QString& message)
 {
-    m_ui->Label2->setText(PowerText::Reminder.arg(message));
+    setMessage(PowerText::Reminder.arg(message));
     m_ui->Command1->setText(PowerText::GotIt);
     show();
 }
@@ -164,7 +187,28 @@ void FrmShutPromt::countDown()
         return;
     }
     --m_warnSeconds;
-    m_ui->Label2->setText(PowerText::WarnEach.arg(m_warnSeconds).arg(m_actionText()));
+    setMessage(PowerText::WarnEach.arg(m_warnSeconds).arg(m_actionText()));
+}
+
+void FrmShutPromt::setMessage(const QString& text)
+{
+    QLabel* label = m_ui->Label2;
+    if (label->text() != text)
+        m_scroll->verticalScrollBar()->setValue(0);
+    label->setText(text);
+    // The largest size at which the whole message fits without scrolling,
+    // but none below the smallest.
+    int points = kMessagePoints;
+    for (;; --points) {
+        if (points != m_messagePoints) {
+            label->setStyleSheet(kMessageStyle.arg(points));
+            label->ensurePolished();
+            m_messagePoints = points;
+        }
+        if (points == kSmallestPoints ||
+            label->heightForWidth(m_scroll->width()) <= m_scroll->height())
+            break;
+    }
 }
 
 void FrmShutPromt::paintEvent(QPaintEvent*)

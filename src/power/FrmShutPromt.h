@@ -6,6 +6,7 @@
 #include <memory>
 
 class QLabel;
+class QScrollArea;
 class QTimer;
 class Sound;
 
@@ -53,6 +54,8 @@ protected:
 private:
     void slideStep();
     void countDown();
+    // Label2's text, in the largest type that shows all of it.
+    void setMessage(const QString& text);
     void startDrag(const QPointF& globalPos);
     void drag(QMouseEvent* event);
 
@@ -62,6 +65,8 @@ private:
     QPixmap m_background;
     QTimer* m_timer1 = nullptr; // slide-in
     QTimer* m_timer2 = nullptr; // last seconds
+    QScrollArea* m_scroll = nullptr;
+    int m_messagePoints = 0;
     int m_warnSeconds = 30;
     bool m_warning = false;
     double m_top = 0;

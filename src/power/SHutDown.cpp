@@ -63,7 +63,10 @@ void DoShutAction(Power& power, std::int16_t style, QObject* context, Power::Don
 
 QString failureText(std::int16_t style, const Power::Result& result)
 {
+    // For the common refusals our own words say all that the system's
+    // stock sentence would ("Interactive authentication required.").
     QString why;
+    bool systemWords = false;
     switch (result.refusal) {
     case Power::Refusal::None:
         return {};
@@ -73,16 +76,28 @@ QString failureText(std::int16_t style, const Power::Result& result)
     case Power::Refusal::NoService:
         why = PowerText::NoService;
         break;
+    case Power::Refusal::NoAnswer:
+        why = PowerText::NoAnswer;
+        break;
+    case Power::Refusal::Blocked:
+        why = PowerText::Blocked;
+        break;
     case Power::Refusal::Failed:
         why = PowerText::Failed;
+        systemWords = true;
         break;
     }
-    why = why.arg(result.detail);
+    QString text = PowerText::ShutDownFailed;
     if (style == RebootStyle)
-        return PowerText::RebootFailed.arg(why);
-    if (style == LogoffStyle)
-        return PowerText::LogoffFailed.arg(why);
-    return PowerText::ShutDownFailed.arg(why);
+        text = PowerText::RebootFailed;
+    else if (style == LogoffStyle)
+        text = PowerText::LogoffFailed;
+    text = text.arg(why);
+    // The system's words as one second line, whatever breaks they carry.
+    const QString words = result.detail.simplified();
+    if (systemWords && !words.isEmpty())
+        text += u'\n' + words;
+    return text;
 }
 
 } // namespace SHutDown

@@ -20,11 +20,14 @@ inline const QString GotIt = QStringLiteral("我知道啦");
 inline const QString ConfirmTitle = QStringLiteral("关机提示:");
 inline const QString ConfirmText = QStringLiteral("您是否决定关闭计算机？   ");
 
-// When the system refused: what failed, then why.
+// When the system refused: what failed, then why, on one line. Only a
+// reason we have no words of our own for is followed by the system's.
 inline const QString ShutDownFailed = QStringLiteral("关闭计算机失败:%1");
 inline const QString RebootFailed = QStringLiteral("重启计算机失败:%1");
 inline const QString LogoffFailed = QStringLiteral("注销计算机失败:%1");
-inline const QString NotAllowed = QStringLiteral("系统不允许当前用户执行此操作(%1)");
-inline const QString NoService = QStringLiteral("无法连接系统的电源管理服务(%1)");
-inline const QString Failed = QStringLiteral("系统返回错误(%1)");
+inline const QString NotAllowed = QStringLiteral("当前用户没有执行此操作的权限");
+inline const QString NoService = QStringLiteral("无法连接系统的电源管理服务");
+inline const QString NoAnswer = QStringLiteral("系统的电源管理服务没有响应");
+inline const QString Blocked = QStringLiteral("其他程序阻止了此操作");
+inline const QString Failed = QStringLiteral("系统返回错误");
 } // namespace PowerText

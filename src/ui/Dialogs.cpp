@@ -4,8 +4,10 @@
 
 #include <QFileDialog>
 #include <QFileInfo>
+#include <QGridLayout>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QSpacerItem>
 
 namespace Dialogs {
 
@@ -20,6 +22,24 @@ OpenFileHandler& openFileHandler()
 {
     static OpenFileHandler h;
     return h;
+}
+
+// What a window manager puts beside the title: the window's icon and its
+// buttons, with some air. Qt allows 50 pixels, and a box with a short text
+// lost the middle of its title ("查… 果").
+constexpr int kTitleBarExtras = 120;
+
+// Once the box has its icon and buttons: setting an icon lays the box out
+// anew.
+void makeRoomForTitle(QMessageBox& box, const QString& title)
+{
+    // Title bars often set the title in bold.
+    QFont bold = box.font();
+    bold.setBold(true);
+    const int width = QFontMetrics(bold).horizontalAdvance(title) + kTitleBarExtras;
+    if (auto* grid = qobject_cast<QGridLayout*>(box.layout()))
+        grid->addItem(new QSpacerItem(width, 0, QSizePolicy::Fixed, QSizePolicy::Minimum),
+                      grid->rowCount(), 0, 1, grid->columnCount());
 }
 } // namespace
 
@@ -39,7 +59,9 @@ Answer show(QWidget* parent, const Request& request)
         return handler()(request);
 
     QMessageBox box(parent);
-    box.setWindowTitle(request.title);
+    // Qt puts the program's name where a title is empty; a blank keeps it
+    // empty, as it was asked to be.
+    box.setWindowTitle(request.title.isEmpty() ? QStringLiteral(" ") : request.title);
     box.setText(request.text);
     switch (request.icon) {
     case Icon::Information:
@@ -60,10 +82,12 @@ Answer show(QWidget* parent, const Request& request)
         box.button(QMessageBox::Yes)->setText(QStringLiteral("是(&Y)"));
         box.button(QMessageBox::No)->setText(QStringLiteral("否(&N)"));
         box.setDefaultButton(QMessageBox::Yes);
+        makeRoomForTitle(box, request.title);
         return box.exec() == QMessageBox::Yes ? Answer::Yes : Answer::No;
     }
     box.setStandardButtons(QMessageBox::Ok);
     box.button(QMessageBox::Ok)->setText(QStringLiteral("确定"));
+    makeRoomForTitle(box, request.title);
     box.exec();
     return Answer::Ok;
 }

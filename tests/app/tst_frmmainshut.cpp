@@ -144,9 +144,7 @@ void TestFrmMainShut::refusalIsTold()
     QCOMPARE(f.p.power.calls, QStringList{u"exit 4"_s});
     QTRY_COMPARE(f.tray.balloons.size(), 1);
     QCOMPARE(f.tray.balloons[0].title, u"提示"_s);
-    QCOMPARE(
-        f.tray.balloons[0].text,
-        u"注销计算机失败:系统不允许当前用户执行此操作(Interactive authentication required.)"_s);
+    QCOMPARE(f.tray.balloons[0].text, u"注销计算机失败:当前用户没有执行此操作的权限"_s);
     QCOMPARE(f.text("LblShut"), kDisabled);
     QVERIFY(!f.timer("TmrShut")->isActive());
 }
@@ -208,13 +206,13 @@ void TestFrmMainShut::menuItems_data()
     QTest::addColumn<QString>("refused"); // the balloon when the system refuses
     QTest::newRow("关闭电脑 at once")
         << "MnuShutDown" << -1 << QStringList{u"privilege"_s, u"exit 5"_s}
-        << u"关闭计算机失败:系统不允许当前用户执行此操作(Access denied)"_s;
+        << u"关闭计算机失败:当前用户没有执行此操作的权限"_s;
     QTest::newRow("重启电脑 at once")
         << "MnuReboot" << -1 << QStringList{u"privilege"_s, u"exit 6"_s}
-        << u"重启计算机失败:系统不允许当前用户执行此操作(Access denied)"_s;
+        << u"重启计算机失败:当前用户没有执行此操作的权限"_s;
     QTest::newRow("关闭计算机(&S), Yes")
         << "MnuShutD" << int(Dialogs::Answer::Yes) << QStringList{u"privilege"_s, u"exit 5"_s}
-        << u"关闭计算机失败:系统不允许当前用户执行此操作(Access denied)"_s;
+        << u"关闭计算机失败:当前用户没有执行此操作的权限"_s;
     QTest::newRow("关闭计算机(&S), No")
         << "MnuShutD" << int(Dialogs::Answer::No) << QStringList{} << QString();
 }

@@ -8,9 +8,11 @@
 #include "hotkeys/texts.h"
 #include "settings/KeyLayout.h"
 #include "settings/ModReg.h"
+#include "ui/WrapLabel.h"
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPointer>
 #include <QPushButton>
@@ -73,6 +75,10 @@ void TstFrmSet::freshInstall()
     Fixture f;
     f.open();
     QCOMPARE(f.dialog->windowTitle(), QStringLiteral("快捷键设置"));
+    // The help line breaks at punctuation, and shows all its lines.
+    auto* help = f.dialog->findChild<QLabel*>(QStringLiteral("Label3"));
+    QVERIFY(qobject_cast<WrapLabel*>(help));
+    QVERIFY(help->height() >= help->heightForWidth(help->width()));
     for (int i = 0; i < 8; ++i) {
         QVERIFY(!f.check(i)->isChecked());
         QCOMPARE(f.combo(i)->currentText(), QStringLiteral("Alt"));

@@ -9,6 +9,7 @@
 #include <QApplication>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMessageBox>
 #include <QPointer>
 #include <QPushButton>
 #include <QTest>
@@ -55,6 +56,7 @@ private Q_SLOTS:
     void lookUp_data();
     void lookUp();
     void escapeKeepsItOpen();
+    void resultBoxFitsItsTitle();
     void mainWindowLabels_data();
     void mainWindowLabels();
     void jieriTimerRuns();
@@ -165,6 +167,34 @@ void TestFrmNong::escapeKeepsItOpen()
     QVERIFY(!dialog.isVisible());
 }
 
+void TestFrmNong::resultBoxFitsItsTitle()
+{
+    // The real message box: its short text must not leave it narrower than
+    // its title set in bold beside a window manager's icon and buttons.
+    FrmNong dialog(m_clock);
+    dialog.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&dialog));
+    child<QLineEdit>(&dialog, "Text1")->setText(QStringLiteral("2010/2/15"));
+    QString title;
+    int width = 0;
+    QTimer user;
+    user.setInterval(20);
+    connect(&user, &QTimer::timeout, this, [&] {
+        if (auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget())) {
+            title = box->windowTitle();
+            width = box->width();
+            box->accept();
+        }
+    });
+    user.start();
+    QTest::mouseClick(child<QPushButton>(&dialog, "Command1"), Qt::LeftButton);
+    QCOMPARE(title, QStringLiteral("查询结果"));
+    QFont bold = QApplication::font();
+    bold.setBold(true);
+    QVERIFY2(width >= QFontMetrics(bold).horizontalAdvance(title) + 120,
+             qPrintable(QString::number(width)));
+}
+
 void TestFrmNong::mainWindowLabels_data()
 {
     QTest::addColumn<QDate>("today");
@@ -180,6 +210,9 @@ void TestFrmNong::mainWindowLabels_data()
         << QStringLiteral("差2天情人节\r\n春节");
     QTest::newRow("after the table")
         << QDate(2101, 3, 8) << QString() << QStringLiteral("今天妇女节\r\n");
+    QTest::newRow("too long for the label: cut after a character")
+        << QDate(2010, 3, 21) << QStringLiteral("庚寅年(虎)二月初六")
+        << QStringLiteral("今天世界森林日，消除种族歧视国际日，世界儿歌日\r\n");
 }
 
 void TestFrmNong::mainWindowLabels()
@@ -197,8 +230,23 @@ void TestFrmNong::mainWindowLabels()
     main.setToday(today);
     main.window.tickJieri();
     QCOMPARE(dateLabel->text(), lunar);
-    QCOMPARE(festivalLabel->text(), festivals);
     QCOMPARE(festivalLabel->toolTip(), festivals);
+    // Each line is shown whole, or as many whole characters as fit and "…".
+    const QStringList lines = festivals.split(QStringLiteral("\r\n"));
+    const QStringList shown = festivalLabel->text().split(QStringLiteral("\r\n"));
+    QCOMPARE(shown.size(), lines.size());
+    const QFontMetrics metrics = festivalLabel->fontMetrics();
+    for (qsizetype i = 0; i < lines.size(); ++i) {
+        QVERIFY(metrics.horizontalAdvance(shown[i]) <= festivalLabel->contentsRect().width());
+        if (shown[i] == lines[i])
+            continue;
+        QVERIFY2(shown[i].endsWith(u'…'), qPrintable(shown[i]));
+        QVERIFY(shown[i].size() > 1);
+        QVERIFY(lines[i].startsWith(shown[i].chopped(1)));
+        // Not a character more would fit.
+        const QString more = lines[i].left(shown[i].size()) + u'…';
+        QVERIFY(metrics.horizontalAdvance(more) > festivalLabel->contentsRect().width());
+    }
 }
 
 void TestFrmNong::jieriTimerRuns()

@@ -7,6 +7,7 @@
 #include "nettime/texts.h"
 #include "settings/KeyLayout.h"
 #include "settings/ModReg.h"
+#include "ui/WrapLabel.h"
 
 #include <QAction>
 #include <QApplication>
@@ -97,6 +98,10 @@ void TestFrmTime::opensIdle()
     QCOMPARE(
         status(),
         QStringLiteral("当您单击下面的网络校时按钮后,系统将自动把您的时间校对为国际标准时间！ ！"));
+    // The description breaks at punctuation, and shows all its lines.
+    auto* note = dialog->findChild<QLabel*>(QStringLiteral("Label1_3"));
+    QVERIFY(qobject_cast<WrapLabel*>(note));
+    QVERIFY(note->height() >= note->heightForWidth(note->width()));
     QCOMPARE(label(QStringLiteral("Label1_1")), QStringLiteral("2026/3/7 9:05:00"));
     QCOMPARE(button("Command1")->text(), QStringLiteral("网络校时"));
     QCOMPARE(button("Command2")->text(), QStringLiteral("关闭"));

@@ -6,6 +6,7 @@
 #include "period/FrmPart.h"
 #include "settings/KeyLayout.h"
 #include "settings/ModReg.h"
+#include "ui/WrapLabel.h"
 
 #include <QAction>
 #include <QCheckBox>
@@ -88,8 +89,12 @@ void TestPeriod::dialogDefaults()
     QCOMPARE(f.window().findChildren<FrmPart*>().size(), 1);
     QVERIFY(dialog->windowFlags() & Qt::WindowStaysOnTopHint);
     QCOMPARE(dialog->windowTitle(), u"时段关机设置"_s);
-    QCOMPARE(dialog->findChild<QLabel*>(u"Label1"_s)->text(),
+    auto* note = dialog->findChild<QLabel*>(u"Label1"_s);
+    QCOMPARE(note->text(),
              u"说明:\n\n设置时段关机后,将在某个时段无法正常使用您的电脑,请慎重选择！"_s);
+    // Its lines break at punctuation, and it is tall enough for all of them.
+    QVERIFY(qobject_cast<WrapLabel*>(note));
+    QVERIFY(note->height() >= note->heightForWidth(note->width()));
 
     const QList<std::pair<QTime, QTime>> spans = {{QTime(0, 0, 1), QTime(6, 59, 59)},
                                                   {QTime(7, 0), QTime(12, 59, 59)},
@@ -190,8 +195,7 @@ void TestPeriod::refusalToldOnce()
     QTRY_COMPARE(f.p.power.answered, 3);
     QCOMPARE(f.tray.balloons.size(), 1);
     QCOMPARE(f.tray.balloons[0].title, u"提示"_s);
-    QCOMPARE(f.tray.balloons[0].text,
-             u"关闭计算机失败:系统不允许当前用户执行此操作(Access denied)"_s);
+    QCOMPARE(f.tray.balloons[0].text, u"关闭计算机失败:当前用户没有执行此操作的权限"_s);
 }
 
 QTEST_MAIN(TestPeriod)

@@ -141,10 +141,16 @@ void TestLogindPower::refusal_data()
     QTest::newRow("polkit wants a password")
         << u"org.freedesktop.DBus.Error.InteractiveAuthorizationRequired"_s
         << int(Power::Refusal::NotAllowed);
-    QTest::newRow("logind's own refusal")
-        << u"org.freedesktop.login1.OperationInProgress"_s << int(Power::Refusal::NotAllowed);
     QTest::newRow("access denied")
         << u"org.freedesktop.DBus.Error.AccessDenied"_s << int(Power::Refusal::NotAllowed);
+    QTest::newRow("a block inhibitor lock")
+        << u"org.freedesktop.login1.BlockedByInhibitorLock"_s << int(Power::Refusal::Blocked);
+    QTest::newRow("no answer in time")
+        << u"org.freedesktop.DBus.Error.NoReply"_s << int(Power::Refusal::NoAnswer);
+    QTest::newRow("timed out") << u"org.freedesktop.DBus.Error.TimedOut"_s
+                               << int(Power::Refusal::NoAnswer);
+    QTest::newRow("logind's other refusals")
+        << u"org.freedesktop.login1.OperationInProgress"_s << int(Power::Refusal::Failed);
     QTest::newRow("anything else") << u"org.example.Broken"_s << int(Power::Refusal::Failed);
 }
 
@@ -195,7 +201,7 @@ void TestLogindPower::logoff_data()
         << outside
         << u"raise dbus.exceptions.DBusException('no display session', "
            u"name='org.freedesktop.login1.NoSuchSession')"_s
-        << QStringList{byPidCall, u"GetSession \"auto\""_s} << int(Power::Refusal::NotAllowed);
+        << QStringList{byPidCall, u"GetSession \"auto\""_s} << int(Power::Refusal::Failed);
     QTest::newRow("a session logind names but does not have")
         << u"ret = dbus.ObjectPath('/org/freedesktop/login1/session/gone')"_s << QString()
         << QStringList{byPidCall} << int(Power::Refusal::Failed);
@@ -218,7 +224,7 @@ void TestLogindPower::logoff()
     QVERIFY(!answer.result);
     QTRY_VERIFY(answer.result);
     QCOMPARE(int(answer.result->refusal), refusal);
-    if (refusal == int(Power::Refusal::NotAllowed))
+    if (!automatic.isEmpty() && refusal != int(Power::Refusal::None))
         QVERIFY2(answer.result->detail.contains(u"does not belong to any known session"_s),
                  qPrintable(answer.result->detail));
     QCOMPARE(newCalls(), calls);

@@ -8,6 +8,8 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QScreen>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QSignalSpy>
 #include <QTest>
 #include <QTimer>
@@ -45,6 +47,8 @@ private Q_SLOTS:
     void closePicture();
     void restsAboveTheBottomEdge();
     void dragsWithTheLeftButtonOnly();
+    void longMessageReadableWhole_data();
+    void longMessageReadableWhole();
 };
 
 void TestFrmShutPromt::countsDownAndCloses()
@@ -164,6 +168,60 @@ void TestFrmShutPromt::dragsWithTheLeftButtonOnly()
     QCOMPARE(c.card->pos(), QPoint(300, 200));
     dragBy(Qt::LeftButton, QPoint(40, 30));
     QCOMPARE(c.card->pos(), QPoint(340, 230));
+}
+
+void TestFrmShutPromt::longMessageReadableWhole_data()
+{
+    QTest::addColumn<QString>("message");
+    QTest::addColumn<bool>("smaller"); // in smaller type than a short one
+    QTest::addColumn<bool>("scrolls");
+    const QString sixtySix = u"请在下班之前把本周的工作总结发给部门经理，同时记得关闭办公室的空调和"
+                             u"电灯，并把门窗锁好以后再离开，周五晚上七点半还有聚餐，别迟到哦！"_s;
+    QCOMPARE(sixtySix.size(), 66);
+    QTest::newRow("short: as it was") << u"喝水"_s << false << false;
+    QTest::newRow("66 characters: smaller type") << sixtySix << true << false;
+    QTest::newRow("very long: the smallest type, and it scrolls")
+        << sixtySix.repeated(4) << true << true;
+}
+
+void TestFrmShutPromt::longMessageReadableWhole()
+{
+    QFETCH(QString, message);
+    QFETCH(bool, smaller);
+    QFETCH(bool, scrolls);
+    Card c;
+    FrmShutPromt* card = c.card.data();
+    QVERIFY(card);
+    card->findChild<QTimer*>(u"Timer1"_s)->stop();
+    card->move(100, 100);
+    const QSize size = card->size();
+    card->showWarning();
+    QVERIFY(QTest::qWaitForWindowExposed(card));
+    const int usual = c.label()->font().pointSize();
+    card->showReminder(message);
+
+    auto* scroll = card->findChild<QScrollArea*>(u"Scroll2"_s);
+    QVERIFY(scroll);
+    QCOMPARE(card->size(), size);
+    // The message stays above the button, whatever its length.
+    QVERIFY(scroll->geometry().bottom() < c.button()->geometry().top());
+    QCOMPARE(c.label()->text(), u"消息提醒:\r\n\r\n"_s + message);
+    const int points = c.label()->font().pointSize();
+    QCOMPARE(points < usual, smaller);
+    QVERIFY(points >= 7);
+    // All of it is laid out; what the card cannot show at once, the
+    // scroll bar reaches.
+    QTRY_VERIFY(c.label()->heightForWidth(scroll->viewport()->width()) <= c.label()->height());
+    QScrollBar* bar = scroll->verticalScrollBar();
+    QTRY_COMPARE(bar->maximum(), std::max(0, c.label()->height() - scroll->viewport()->height()));
+    QCOMPARE(bar->maximum() > 0, scrolls);
+    QCOMPARE(bar->isVisible(), scrolls);
+
+    // The warning that follows is back in its usual type, from the top.
+    bar->setValue(bar->maximum());
+    c.second();
+    QCOMPARE(c.label()->font().pointSize(), usual);
+    QCOMPARE(bar->value(), 0);
 }
 
 QTEST_MAIN(TestFrmShutPromt)

@@ -81,24 +81,42 @@ void TestPower::failureText_data()
 {
     QTest::addColumn<int>("style");
     QTest::addColumn<int>("refusal");
+    QTest::addColumn<QString>("detail");
     QTest::addColumn<QString>("text");
-    QTest::newRow("started: nothing to say") << 0 << int(Power::Refusal::None) << QString();
-    QTest::newRow("shut down not allowed")
-        << 0 << int(Power::Refusal::NotAllowed)
-        << QStringLiteral("关闭计算机失败:系统不允许当前用户执行此操作(why)");
-    QTest::newRow("restart, no service")
+    const QString auth = QStringLiteral("Interactive authentication required.");
+    QTest::newRow("started: nothing to say") << 0 << int(Power::Refusal::None) << auth << QString();
+    QTest::newRow("no right: our words only")
+        << 0 << int(Power::Refusal::NotAllowed) << auth
+        << QStringLiteral("关闭计算机失败:当前用户没有执行此操作的权限");
+    QTest::newRow("no service: our words only")
         << 1 << int(Power::Refusal::NoService)
-        << QStringLiteral("重启计算机失败:无法连接系统的电源管理服务(why)");
-    QTest::newRow("log off failed")
-        << 2 << int(Power::Refusal::Failed) << QStringLiteral("注销计算机失败:系统返回错误(why)");
+        << QStringLiteral("The name org.freedesktop.login1 was not provided by any .service files")
+        << QStringLiteral("重启计算机失败:无法连接系统的电源管理服务");
+    QTest::newRow("no answer: our words only")
+        << 1 << int(Power::Refusal::NoAnswer)
+        << QStringLiteral("Did not receive a reply. Possible causes include: the remote "
+                          "application did not send a reply, ...")
+        << QStringLiteral("重启计算机失败:系统的电源管理服务没有响应");
+    QTest::newRow("blocked by another program: our words only")
+        << 0 << int(Power::Refusal::Blocked)
+        << QStringLiteral("Operation denied due to active block inhibitor")
+        << QStringLiteral("关闭计算机失败:其他程序阻止了此操作");
+    QTest::newRow("anything else: the system's words as one second line")
+        << 2 << int(Power::Refusal::Failed)
+        << QStringLiteral("There's already a shutdown\nor sleep operation in progress")
+        << QStringLiteral("注销计算机失败:系统返回错误\n"
+                          "There's already a shutdown or sleep operation in progress");
+    QTest::newRow("anything else, no words") << 0 << int(Power::Refusal::Failed) << QString()
+                                             << QStringLiteral("关闭计算机失败:系统返回错误");
 }
 
 void TestPower::failureText()
 {
     QFETCH(int, style);
     QFETCH(int, refusal);
+    QFETCH(QString, detail);
     QFETCH(QString, text);
-    const Power::Result result{static_cast<Power::Refusal>(refusal), QStringLiteral("why")};
+    const Power::Result result{static_cast<Power::Refusal>(refusal), detail};
     QCOMPARE(SHutDown::failureText(static_cast<std::int16_t>(style), result), text);
 }
 

@@ -31,24 +31,28 @@ Power::Result refusedBy(const QDBusError& error)
     switch (error.type()) {
     case QDBusError::ServiceUnknown:
     case QDBusError::NoServer:
-    case QDBusError::NoReply:
     case QDBusError::Disconnected:
-    case QDBusError::Timeout:
-    case QDBusError::TimedOut:
         result.refusal = Power::Refusal::NoService;
         break;
+    case QDBusError::NoReply:
+    case QDBusError::Timeout:
+    case QDBusError::TimedOut:
+        result.refusal = Power::Refusal::NoAnswer;
+        break;
+    case QDBusError::AccessDenied:
+        result.refusal = Power::Refusal::NotAllowed;
+        break;
     default:
-        // polkit's "interactive authentication required", logind's own
-        // errors ("operation inhibited", "no session") and a bus that
-        // refuses the call all mean: not allowed now.
-        result.refusal =
-            error.type() == QDBusError::AccessDenied ||
-                    name == QLatin1String("org.freedesktop.DBus.Error.AuthFailed") ||
-                    name == QLatin1String(
-                                "org.freedesktop.DBus.Error.InteractiveAuthorizationRequired") ||
-                    name.startsWith(QLatin1String("org.freedesktop.login1."))
-                ? Power::Refusal::NotAllowed
-                : Power::Refusal::Failed;
+        // polkit's "interactive authentication required" (we never let it
+        // ask for a password) is a missing right too; a block inhibitor
+        // lock is another program's.
+        if (name == QLatin1String("org.freedesktop.DBus.Error.AuthFailed") ||
+            name == QLatin1String("org.freedesktop.DBus.Error.InteractiveAuthorizationRequired"))
+            result.refusal = Power::Refusal::NotAllowed;
+        else if (name == QLatin1String("org.freedesktop.login1.BlockedByInhibitorLock"))
+            result.refusal = Power::Refusal::Blocked;
+        else
+            result.refusal = Power::Refusal::Failed;
         break;
     }
     return result;

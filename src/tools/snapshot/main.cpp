@@ -1,6 +1,7 @@
 // snapshot: the screenshot tool that the main window's "屏幕截图" starts.
 
 #include "tools/snapshot/SnapshotWindow.h"
+#include "ui/QtChinese.h"
 
 #include <QApplication>
 #include <QClipboard>
@@ -17,6 +18,8 @@ int main(int argc, char* argv[])
         qputenv("QT_QPA_PLATFORM", "xcb;wayland");
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("lantoshut-snapshot"));
+    // The save dialog speaks Chinese like the program that started us.
+    installQtChinese(app);
 
     QScreen* screen = QGuiApplication::primaryScreen();
     const QPixmap picture = screen ? screen->grabWindow(0) : QPixmap();
