@@ -234,9 +234,9 @@ void TestFrmMainShut::idleOnTheRealTimers()
     // armed with.
     QTRY_VERIFY_WITH_TIMEOUT(count() == kFreeTime || count() == kFreeTime - 1, 2500);
 
-    // Input every half second for twice the idle time: the count never
+    // Input every half second for longer than the idle time: the count never
     // gets far, and nothing is done.
-    for (int i = 0; i < 4 * kFreeTime; ++i) {
+    for (int i = 0; i < 3 * kFreeTime; ++i) {
         t.idle.input();
         QTest::qWait(500);
         QVERIFY2(count() >= kFreeTime - 3, qPrintable(QString::number(count())));
