@@ -91,17 +91,10 @@ fi
 e2e_screenshot card-closed
 
 # --- A minute after that move: the action, exactly once ------------------
-e2e_poll $((idle + 10)) powered_off || e2e_fail "logind was never asked to power off"
-e2e_screenshot after-action
-sleep 3
-e2e_log "logind calls: $(tr '\n' ';' <"$calls")"
-[ "$(grep -c 'PowerOff' "$calls")" -eq 1 ] || e2e_fail "PowerOff was asked more than once"
-grep -q -E 'PowerOff (False|false)$' "$calls" || e2e_fail "PowerOff was not asked with interactive=false"
-! grep -q -E 'Reboot|TerminateSession' "$calls" || e2e_fail "logind was asked for another action"
+e2e_expect_one_poweroff "$calls" $((idle + 10))
 # The watcher sees the move within a second; the count of 60 then acts on
 # its 61st tick.
-at=$(awk '/PowerOff/ { print $1; exit }' "$calls")
-after_ms=$(awk -v at="$at" -v moved="$moved_at" 'BEGIN { printf "%d", (at - moved) * 1000 }')
+after_ms=$(awk -v at="$E2E_POWEROFF_AT" -v moved="$moved_at" 'BEGIN { printf "%d", (at - moved) * 1000 }')
 e2e_log "PowerOff ${after_ms} ms after the last move"
 if [ "$after_ms" -lt $(((idle - 1) * 1000)) ] || [ "$after_ms" -gt $(((idle + 3) * 1000)) ]; then
     e2e_fail "PowerOff came ${after_ms} ms after the last move, not about $idle s"

@@ -69,15 +69,8 @@ fi
 ! powered_off || e2e_fail "logind was asked to power off before the time"
 
 # --- The action at the planned second, exactly once -----------------------
-e2e_poll 40 powered_off || e2e_fail "logind was never asked to power off"
-e2e_screenshot after-action
-# Anything else that would come, a second call or another action, comes now.
-sleep 3
-e2e_log "logind calls: $(tr '\n' ';' <"$calls")"
-[ "$(grep -c 'PowerOff' "$calls")" -eq 1 ] || e2e_fail "PowerOff was asked more than once"
-grep -q -E 'PowerOff (False|false)$' "$calls" || e2e_fail "PowerOff was not asked with interactive=false"
-! grep -q -E 'Reboot|TerminateSession' "$calls" || e2e_fail "logind was asked for another action"
-at=$(awk '/PowerOff/ { print $1; exit }' "$calls")
+e2e_expect_one_poweroff "$calls" 40
+at=$E2E_POWEROFF_AT
 error_ms=$(awk -v at="$at" -v due="$due" 'BEGIN { printf "%d", (at - due) * 1000 }')
 e2e_log "PowerOff at $at, due $due: ${error_ms} ms off"
 [ "${error_ms#-}" -le 2000 ] || e2e_fail "PowerOff came ${error_ms} ms off the planned second"
