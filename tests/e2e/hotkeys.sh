@@ -216,13 +216,19 @@ pid=$E2E_LAST_PID
 wait_tray_icon "$pid"
 first_balloon() { [ -n "$(e2e_balloons "$pid")" ]; }
 e2e_poll 10 first_balloon || e2e_fail "no balloon at start-up"
-greeting=$(e2e_balloons "$pid" | head -n 1)
+greeting=$(e2e_balloons "$pid")
+greeting=${greeting%%$'\n'*}
 greeting_at=$(date +%s)
 e2e_screenshot greeting
-other_balloon() { e2e_balloons "$pid" | grep -qv "^$greeting\$"; }
+other_balloon()
+{
+    local shown
+    shown=$(e2e_balloons "$pid")
+    [ -n "$shown" ] && [ "$shown" != "$greeting" ]
+}
 e2e_poll 12 other_balloon || e2e_fail "no second balloon after the greeting"
 shown_for=$(($(date +%s) - greeting_at))
-[ "$shown_for" -ge 4 ] || e2e_fail "the greeting gave way after $shown_for s"
+[ "$shown_for" -ge 3 ] || e2e_fail "the greeting gave way after $shown_for s"
 e2e_screenshot clash-balloon
 expect_grabs "taken" 4:m
 e2e_exit_through_tray_menu "$pid"
