@@ -216,7 +216,7 @@ pid=$E2E_LAST_PID
 wait_tray_icon "$pid"
 first_balloon() { [ -n "$(e2e_balloons "$pid")" ]; }
 e2e_poll 10 first_balloon || e2e_fail "no balloon at start-up"
-greeting=$(e2e_balloons "$pid")
+greeting=$(e2e_balloons "$pid") || true
 greeting=${greeting%%$'\n'*}
 greeting_at=$(date +%s)
 e2e_screenshot greeting
