@@ -221,8 +221,8 @@ void TestFrmMainShut::idleOnTheRealTimers()
     auto count = [&t] { return t.window().timedShutdown().ShutSeconds(); };
     t.reg.RegWriteString(HKLM, Key::Main, u"FreeTime"_s, QString::number(kFreeTime));
     if (atStartup) {
-        for (const auto& [name, value] : {std::pair{"IsEveryday", "1"}, {"Op4", "True"},
-                                          {"TxtTime", "1"}, {"Style", "0"}})
+        for (const auto& [name, value] :
+             {std::pair{"IsEveryday", "1"}, {"Op4", "True"}, {"TxtTime", "1"}, {"Style", "0"}})
             t.reg.RegWriteString(HKLM, Key::Shut, QLatin1String(name), QLatin1String(value));
         t.window().load();
     } else {

@@ -215,12 +215,12 @@ void TstFrmSet::refusingStoreIsReported()
     QVERIFY(f.service.isRegistered(2));
 }
 
-
 void TstFrmSet::modifierKeptAsTyped_data()
 {
     QTest::addColumn<QString>("typed");
     QTest::addColumn<uint>("modifier"); // what the row then holds
-    QTest::newRow("ctrl in lower case: stored so, no modifier") << "ctrl" << uint(Hotkeys::NoModifier);
+    QTest::newRow("ctrl in lower case: stored so, no modifier")
+        << "ctrl" << uint(Hotkeys::NoModifier);
     QTest::newRow("Sh is not completed to Shift") << "Sh" << uint(Hotkeys::NoModifier);
     QTest::newRow("Ctrl as listed") << "Ctrl" << uint(Hotkeys::Control);
 }

@@ -22,10 +22,10 @@ struct RealTimeWindow {
     FrmMain& window()
     {
         if (!main)
-            main = std::make_unique<FrmMain>(
-                Platform{p.registry, p.codePage, clock, p.shell, p.autostart, p.systemTime,
-                         p.hotkeys, p.power, idle, p.sound, p.windowEffects},
-                reg, tray);
+            main = std::make_unique<FrmMain>(Platform{p.registry, p.codePage, clock, p.shell,
+                                                      p.autostart, p.systemTime, p.hotkeys, p.power,
+                                                      idle, p.sound, p.windowEffects},
+                                             reg, tray);
         return *main;
     }
 
