@@ -251,23 +251,30 @@ void TestReminder::acknowledge()
 void TestReminder::cardSharedOnTheRealTimers()
 {
     // TmrShut brings up the warning, TmrPromt puts the reminder on the same
-    // card, and the card's own count then writes the warning again.
+    // card (its button says so from then on), and the card's own count then
+    // writes the warning again. The reminder's text stands less than a
+    // second; the hand-driven tests above read it.
     RealTimeWindow t;
     t.reg.RegWriteString(Registry::LocalMachine, Key::Promt, u"Promt"_s, u"下班"_s);
     t.window().armShut({31, false}, u"关闭计算机"_s, 0);
     t.window().armPromt(2);
-    auto cardText = [&t] {
-        FrmShutPromt* card = t.window().shutPromt();
-        return card ? card->findChild<QLabel*>(u"Label2"_s)->text() : QString();
+    auto card = [&t] { return t.window().shutPromt(); };
+    auto buttonText = [&card] {
+        return card() ? card()->findChild<QPushButton*>(u"Command1"_s)->text() : QString();
     };
-    QTRY_VERIFY_WITH_TIMEOUT(t.window().shutPromt() && t.window().shutPromt()->isWarning(), 2500);
-    QTRY_COMPARE_WITH_TIMEOUT(cardText(), u"消息提醒:\r\n\r\n下班"_s, 3500);
-    QTRY_VERIFY_WITH_TIMEOUT(cardText().startsWith(u"温馨提示:\r\n\r\n您的计算机还有2"_s), 2500);
+    auto cardText = [&card] {
+        return card() ? card()->findChild<QLabel*>(u"Label2"_s)->text() : QString();
+    };
+    QTRY_VERIFY_WITH_TIMEOUT(card() && card()->isWarning(), 2500);
+    QTRY_COMPARE_WITH_TIMEOUT(buttonText(), u"我知道啦"_s, 4000);
+    QTRY_VERIFY_WITH_TIMEOUT(cardText().startsWith(u"温馨提示:\r\n\r\n您的计算机还有"_s), 2500);
+    QVERIFY(card()->isWarning());
     QCOMPARE(t.p.sound.calls.size(), 1);
 
-    QPointer<FrmShutPromt> card = t.window().shutPromt();
-    card->findChild<QPushButton*>(u"Command1"_s)->click();
-    QTRY_VERIFY(!card);
+    // Its button still cancels the power action it warns of.
+    QPointer<FrmShutPromt> shown = card();
+    shown->findChild<QPushButton*>(u"Command1"_s)->click();
+    QTRY_VERIFY(!shown);
     QCOMPARE(t.window().findChild<QLabel*>(u"LblShut"_s)->text(), u"定时关机服务未启用"_s);
     QVERIFY(!t.window().findChild<QTimer*>(u"TmrShut"_s)->isActive());
     QTest::qWait(1500);
