@@ -301,6 +301,16 @@ e2e_tray_icon_centre()
 
 e2e_has_tray_icon() { e2e_tray_icon_centre "$1" >/dev/null; }
 
+# The id of the warning card that process PID shows, if any.
+e2e_warning_card()
+{
+    local ids
+    ids=$(xdotool search --all --onlyvisible --pid "$1" --name '^FrmShutPromt' 2>/dev/null) || return 0
+    echo "${ids%%$'\n'*}"
+}
+
+e2e_warning_card_shown() { [ -n "$(e2e_warning_card "$1")" ]; }
+
 # Number of visible windows of process PID, managed or not (menus count).
 e2e_visible_window_count()
 {

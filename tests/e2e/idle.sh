@@ -41,9 +41,8 @@ pid=$E2E_LAST_PID
 e2e_poll 30 e2e_has_tray_icon "$pid" || e2e_fail "the program docked no tray icon"
 e2e_screenshot started
 
-powered_off() { grep -q 'PowerOff' "$calls" 2>/dev/null; }
-card_id() { xdotool search --all --onlyvisible --pid "$pid" --name '^FrmShutPromt' 2>/dev/null | head -n 1; }
-card_shown() { [ -n "$(card_id)" ]; }
+powered_off() { e2e_powered_off "$calls"; }
+card_shown() { e2e_warning_card_shown "$pid"; }
 card_gone() { ! card_shown; }
 
 # A real move each time: the two points alternate, since a move to where

@@ -26,12 +26,13 @@ e2e_start_logind()
 # little longer for anything that must not follow, and checks that logind
 # was asked exactly once, not interactively, and for nothing else. Leaves
 # the time of the call (as the log gives it) in E2E_POWEROFF_AT.
-_e2e_powered_off() { grep -q 'PowerOff' "$1" 2>/dev/null; }
+# True once the call log FILE holds a PowerOff.
+e2e_powered_off() { grep -q 'PowerOff' "$1" 2>/dev/null; }
 
 e2e_expect_one_poweroff()
 {
     local calls=$1 timeout=$2
-    e2e_poll "$timeout" _e2e_powered_off "$calls" || e2e_fail "logind was never asked to power off"
+    e2e_poll "$timeout" e2e_powered_off "$calls" || e2e_fail "logind was never asked to power off"
     e2e_screenshot after-action
     # Anything else that would come, a second call or another action, comes now.
     sleep 3

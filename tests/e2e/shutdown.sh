@@ -45,11 +45,11 @@ pid=$E2E_LAST_PID
 e2e_poll 30 e2e_has_tray_icon "$pid" || e2e_fail "the program docked no tray icon"
 e2e_screenshot started
 
-powered_off() { grep -q 'PowerOff' "$calls" 2>/dev/null; }
+powered_off() { e2e_powered_off "$calls"; }
 
 # --- The warning card, 30 seconds before --------------------------------
-card_id() { xdotool search --all --onlyvisible --pid "$pid" --name '^FrmShutPromt' 2>/dev/null | head -n 1; }
-card_shown() { [ -n "$(card_id)" ]; }
+card_id() { e2e_warning_card "$pid"; }
+card_shown() { e2e_warning_card_shown "$pid"; }
 e2e_poll $((ahead + 5)) card_shown || e2e_fail "no warning card appeared"
 shown_at=$(date +%s)
 left=$((due - shown_at))
