@@ -139,6 +139,8 @@ private:
     void stopShut();
     void showShutArmed();
     void syncShutTimers();
+    void restartTmrShut();
+    void restartTmrFree();
     void showShutWarning();
     // The system's answer to a power action of this style: a refusal is
     // told in a balloon when it comes.

@@ -22,6 +22,12 @@ void FrmMain::setUpHotkeys()
                     HotkeyText::RegisterFailed.arg(combinations.join(HotkeyText::Separator)),
                     Tray::Information);
             });
+    connect(m_modHotKey.get(), &ModHotKey::heldByOwnRow, this,
+            [this](const QString& combination, int heldBy) {
+                const QString row = HotkeyText::RowNames.at(static_cast<std::size_t>(heldBy - 1));
+                m_tray.balloon(AppText::Tip, HotkeyText::HeldByOwnRow.arg(combination, row),
+                               Tray::Information);
+            });
 
     m_modHotKey->setAction(HotkeyTable::MainWindow, [this] { restoreByHotkey(); });
     m_modHotKey->setAction(HotkeyTable::Lunar, [this] { showNongLi(); });

@@ -53,14 +53,28 @@ void FrmMain::setupShut()
 
 void FrmMain::syncShutTimers()
 {
-    // Both timers tick just after the turn of the second, together with the
-    // clock of the panel: one wake-up a second for all three.
+    restartTmrShut();
+    restartTmrFree();
+}
+
+// Each timer sets only its own next tick. TmrShut and TmrFree fall due at
+// the same instant; if a tick of one restarted the other, the one that
+// happens to come second would be pushed a second on every time and never
+// tick at all.
+void FrmMain::restartTmrShut()
+{
+    // Just after the turn of the second, together with the clock of the
+    // panel: one wake-up a second for all of them.
     if (m_shut->counting())
         m_tmrShut->start(m_shut->msToNextTick());
     else
         m_tmrShut->stop();
+}
+
+void FrmMain::restartTmrFree()
+{
     if (m_shut->watchingIdle())
-        m_tmrFree->start(m_shut->msToNextTick());
+        m_tmrFree->start(m_shut->msToNextWatch());
     else
         m_tmrFree->stop();
 }
@@ -114,13 +128,13 @@ void FrmMain::tickShut()
         DoShutAction();
         return;
     }
-    syncShutTimers();
+    restartTmrShut();
 }
 
 void FrmMain::tickFree()
 {
     m_shut->watchIdle();
-    syncShutTimers();
+    restartTmrFree();
 }
 
 void FrmMain::DoShutAction()

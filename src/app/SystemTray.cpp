@@ -1,14 +1,32 @@
 #include "app/SystemTray.h"
 
+#include "ui/BalloonQueue.h"
+
 #include <QMenu>
 #include <QSystemTrayIcon>
 
 namespace {
 // Windows shows a balloon for about ten seconds; do the same.
 constexpr int kBalloonMs = 10000;
+// A balloon stays this long before one that waited takes its place: time
+// enough to read a line.
+constexpr int kMinShowMs = 6000;
 } // namespace
 
-SystemTray::SystemTray(QObject* parent) : Tray(parent) {}
+SystemTray::SystemTray(QObject* parent) : Tray(parent)
+{
+    m_balloons = new BalloonQueue(
+        kMinShowMs,
+        [this](const BalloonQueue::Balloon& b) {
+            if (!m_icon)
+                return;
+            if (b.icon == TrayPicture)
+                m_icon->showMessage(b.title, b.text, m_icon->icon(), kBalloonMs);
+            else
+                m_icon->showMessage(b.title, b.text, QSystemTrayIcon::Information, kBalloonMs);
+        },
+        this);
+}
 
 SystemTray::~SystemTray() = default;
 
@@ -28,6 +46,8 @@ void SystemTray::add(const QString& tip, const QIcon& icon, QMenu* menu)
                     if (reason == QSystemTrayIcon::DoubleClick)
                         Q_EMIT doubleClicked();
                 });
+        // A balloon clicked away makes room for the next at once.
+        connect(m_icon, &QSystemTrayIcon::messageClicked, m_balloons, &BalloonQueue::next);
     }
     m_icon->setIcon(icon);
     m_icon->setToolTip(tip);
@@ -37,16 +57,13 @@ void SystemTray::add(const QString& tip, const QIcon& icon, QMenu* menu)
 
 void SystemTray::balloon(const QString& title, const QString& text, BalloonIcon icon)
 {
-    if (!m_icon)
-        return;
-    if (icon == TrayPicture)
-        m_icon->showMessage(title, text, m_icon->icon(), kBalloonMs);
-    else
-        m_icon->showMessage(title, text, QSystemTrayIcon::Information, kBalloonMs);
+    if (m_icon)
+        m_balloons->add({title, text, icon});
 }
 
 void SystemTray::remove()
 {
+    m_balloons->clear();
     if (m_icon)
         m_icon->hide();
 }

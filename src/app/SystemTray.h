@@ -4,11 +4,13 @@
 
 #include <QIcon>
 
+class BalloonQueue;
 class QSystemTrayIcon;
 
 // The tray icon through QSystemTrayIcon: an XEmbed or StatusNotifier tray on
 // Linux, the notification area on Windows. Balloons reach the freedesktop
-// notification service where the desktop has one.
+// notification service where the desktop has one. Balloons come one after
+// the other (see BalloonQueue).
 class SystemTray final : public Tray {
     Q_OBJECT
 public:
@@ -22,4 +24,5 @@ public:
 
 private:
     QSystemTrayIcon* m_icon = nullptr;
+    BalloonQueue* m_balloons = nullptr;
 };

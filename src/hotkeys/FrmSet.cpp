@@ -35,6 +35,12 @@ FrmSet::FrmSet(ModReg& reg, Tray& tray, ModHotKey& hotkeys, QWidget* parent)
         m_combo[n]->addItems({QStringLiteral("Alt"), QStringLiteral("Ctrl"),
                               QStringLiteral("Shift"), QStringLiteral("Win")});
         m_combo[n]->setCurrentText(kDefaultModifier);
+        // The box keeps what the user typed, letter for letter: no "Sh"
+        // completed to "Shift", no "ctrl" turned into "Ctrl" (only the four
+        // words as listed are a modifier; "ctrl" is none), and nothing typed
+        // is added to the list.
+        m_combo[n]->setCompleter(nullptr);
+        m_combo[n]->setInsertPolicy(QComboBox::NoInsert);
         connect(m_check[n], &QCheckBox::toggled, this, &FrmSet::enableTickedRows);
     }
     connect(m_ui->Command1, &QPushButton::clicked, this, &FrmSet::confirm);

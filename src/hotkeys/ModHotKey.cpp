@@ -59,6 +59,15 @@ std::optional<ModHotKey::Combination> ModHotKey::combinationOf(const HotkeyRow& 
     return Combination{HotkeyTable::modifierFlag(row.co), *key};
 }
 
+int ModHotKey::holderOf(const Combination& combination) const
+{
+    for (auto it = m_held.constBegin(); it != m_held.constEnd(); ++it) {
+        if (it.value() == combination)
+            return it.key();
+    }
+    return 0;
+}
+
 void ModHotKey::registerStored()
 {
     Rows rows;
@@ -84,8 +93,13 @@ void ModHotKey::apply(const Rows& rows)
     for (int n = 0; n < HotkeyTable::RowCount; ++n) {
         const HotkeyRow& row = rows[static_cast<std::size_t>(n)];
         const auto wanted = combinationOf(row);
-        if (wanted && !HotKeySet(n + 1, row.co, wanted->key, Action::Add))
-            failed << HotkeyTable::comboText(row.co, row.tx);
+        if (!wanted || HotKeySet(n + 1, row.co, wanted->key, Action::Add))
+            continue;
+        const QString combination = HotkeyTable::comboText(row.co, row.tx);
+        if (const int holder = holderOf(*wanted))
+            Q_EMIT heldByOwnRow(combination, holder);
+        else
+            failed << combination;
     }
     if (!failed.isEmpty())
         Q_EMIT registrationFailed(failed);

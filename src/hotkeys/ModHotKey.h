@@ -45,8 +45,12 @@ public:
     bool isRegistered(int id) const { return m_held.contains(id); }
 
 Q_SIGNALS:
-    // Combinations a pass could not take, once per pass, e.g. "Ctrl+1".
+    // Combinations a pass could not take because something outside the
+    // program holds them, once per pass, e.g. "Ctrl+1".
     void registrationFailed(const QStringList& combinations);
+    // A combination that another of our own rows holds (id heldBy), so the
+    // row that asked for it too has none.
+    void heldByOwnRow(const QString& combination, int heldBy);
 
 private:
     struct Combination {
@@ -55,6 +59,7 @@ private:
         bool operator==(const Combination&) const = default;
     };
     std::optional<Combination> combinationOf(const HotkeyRow& row) const;
+    int holderOf(const Combination& combination) const;
     void onActivated(int id);
 
     Hotkeys& m_hotkeys;

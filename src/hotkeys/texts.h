@@ -2,6 +2,8 @@
 
 #include <QString>
 
+#include <array>
+
 // Texts of the hotkeys that code sets at run time; the dialog's fixed
 // captions are in FrmSet.ui.
 namespace HotkeyText {
@@ -13,4 +15,12 @@ inline const QString SaveFailed = QStringLiteral("快捷键设置保存失败,�
 // %1: the combinations that could not be taken, e.g. "Ctrl+1、Alt+A".
 inline const QString RegisterFailed = QStringLiteral("快捷键 %1 无法使用,可能已被其他程序占用！");
 inline const QString Separator = QStringLiteral("、");
+// %1: the combination, %2: the row of this program that holds it.
+inline const QString HeldByOwnRow = QStringLiteral("快捷键 %1 无法使用,已被本程序的%2占用！");
+// The rows as the dialog names them; row n holds id n + 1.
+inline const std::array<QString, 8> RowNames = {
+    QStringLiteral("(1)主程序热键"),   QStringLiteral("(2)农历查询热键"),
+    QStringLiteral("(3)网络校时热键"), QStringLiteral("(4)屏幕截图热键"),
+    QStringLiteral("(5)倒计时器热键"), QStringLiteral("(6)桌面便签热键"),
+    QStringLiteral("(7)桌面时钟热键"), QStringLiteral("(8)关于软件热键")};
 } // namespace HotkeyText

@@ -49,6 +49,10 @@ public:
     // Milliseconds until the next tick is due (just after the turn of the
     // second), for TmrShut's interval.
     int msToNextTick() const { return m_count.msToNextTick(); }
+    // For TmrFree's interval: the same turn of the second as TmrShut, but
+    // never the one TmrShut has still to take, so the watcher that happens
+    // to tick first does not tick again at once.
+    int msToNextWatch() const { return m_count.msToNextTurn(); }
 
     // Reads the stored daily schedule and arms it. True when a daily
     // schedule is stored (the balloon is due even when nothing is armed).

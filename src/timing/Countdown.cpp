@@ -59,6 +59,14 @@ int Countdown::msToNextTick() const
     return static_cast<int>(std::clamp<std::int64_t>(due, 1, 1000 + kTickMarginMs));
 }
 
+int Countdown::msToNextTurn() const
+{
+    std::int64_t due = m_baseMs + 1000 + kTickMarginMs - m_clock.bootMs();
+    if (due <= kTickMarginMs)
+        due += ((kTickMarginMs - due) / 1000 + 1) * 1000;
+    return static_cast<int>(std::clamp<std::int64_t>(due, 1, 1000 + kTickMarginMs));
+}
+
 std::optional<std::int32_t> secondsUntilToday(const QTime& now, const QTime& at)
 {
     const std::int32_t d = secondsOf(at) - secondsOf(now);

@@ -48,6 +48,10 @@ public:
     // Milliseconds until the next tick is due (just after the turn of the
     // second), for the timer's interval.
     int msToNextTick() const;
+    // The same for a timer that keeps step with this count without taking
+    // its seconds: a turn that has come but waits to be taken is not due
+    // again, the one after it is.
+    int msToNextTurn() const;
 
 private:
     const Clock& m_clock;

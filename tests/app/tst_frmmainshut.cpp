@@ -1,10 +1,13 @@
 // The main window's timed power action, with the fakes: arming and the
 // status labels, the warning card at 30, the action at zero and a refusal
 // told in a balloon, cancelling, the menu items that act at once, the
-// daily schedule at start-up, and the card's close picture.
+// daily schedule at start-up, and the card's close picture. The idle mode
+// also runs on the real timers and the system clock, since its two timers
+// fall due together.
 
 #include "DialogAnswers.h"
 #include "FakePlatform.h"
+#include "RealTimeWindow.h"
 #include "RecordingTray.h"
 #include "app/FrmMain.h"
 #include "power/FrmShutPromt.h"
@@ -13,6 +16,7 @@
 #include "shutdown/FrmShut.h"
 
 #include <QAction>
+#include <QElapsedTimer>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -85,6 +89,8 @@ private Q_SLOTS:
     void cancel_data();
     void cancel();
     void idleInputDuringWarning();
+    void idleOnTheRealTimers_data();
+    void idleOnTheRealTimers();
     void menuItems_data();
     void menuItems();
     void dailyScheduleAtStartup();
@@ -196,6 +202,60 @@ void TestFrmMainShut::idleInputDuringWarning()
         QMetaObject::invokeMethod(card->findChild<QTimer*>(u"Timer2"_s), "timeout");
     QTRY_VERIFY(!card);
     QVERIFY(f.p.power.calls.isEmpty());
+}
+
+void TestFrmMainShut::idleOnTheRealTimers_data()
+{
+    QTest::addColumn<bool>("atStartup");
+    QTest::newRow("armed by the dialog with 2 s") << false;
+    QTest::newRow("daily idle mode of 1 minute, re-armed at start-up") << true;
+}
+
+void TestFrmMainShut::idleOnTheRealTimers()
+{
+    QFETCH(bool, atStartup);
+    constexpr int kFreeTime = 4;
+    RealTimeWindow t;
+    auto count = [&t] { return t.window().timedShutdown().ShutSeconds(); };
+    t.reg.RegWriteString(HKLM, Key::Main, u"FreeTime"_s, QString::number(kFreeTime));
+    if (atStartup) {
+        for (const auto& [name, value] :
+             {std::pair{"IsEveryday", "1"}, {"Op4", "True"}, {"TxtTime", "1"}, {"Style", "0"}})
+            t.reg.RegWriteString(HKLM, Key::Shut, QLatin1String(name), QLatin1String(value));
+        t.window().load();
+    } else {
+        t.window().armShut({2, true}, u"关闭计算机"_s, 0);
+    }
+    QVERIFY(t.window().timedShutdown().watchingIdle());
+
+    // The watcher's first tick puts the count to FreeTime, whatever it was
+    // armed with.
+    QTRY_VERIFY_WITH_TIMEOUT(count() == kFreeTime || count() == kFreeTime - 1, 2500);
+
+    // Input every half second for longer than the idle time: the count never
+    // gets far, and nothing is done.
+    for (int i = 0; i < 3 * kFreeTime; ++i) {
+        t.idle.input();
+        QTest::qWait(500);
+        QVERIFY2(count() >= kFreeTime - 3, qPrintable(QString::number(count())));
+    }
+    QVERIFY(t.p.power.calls.isEmpty());
+
+    // After the last input the full idle time runs down: the watcher sees
+    // the input within a second, and the action comes once, FreeTime + 1
+    // ticks after that (or FreeTime when TmrShut ticked just after it).
+    t.idle.input();
+    QElapsedTimer sinceInput;
+    sinceInput.start();
+    QTRY_VERIFY_WITH_TIMEOUT(!t.p.power.calls.isEmpty(), 10000);
+    const qint64 after = sinceInput.elapsed();
+    QVERIFY2(after >= kFreeTime * 1000 - 300 && after <= (kFreeTime + 2) * 1000 + 700,
+             qPrintable(QString::number(after)));
+    QCOMPARE(t.p.power.calls, (QStringList{u"privilege"_s, u"exit 5"_s}));
+    QVERIFY(!t.window().findChild<QTimer*>(u"TmrShut"_s)->isActive());
+    QVERIFY(!t.window().findChild<QTimer*>(u"TmrFree"_s)->isActive());
+    QTest::qWait(1500);
+    QCOMPARE(t.p.power.calls.size(), 2);
 }
 
 void TestFrmMainShut::menuItems_data()

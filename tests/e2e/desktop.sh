@@ -301,6 +301,16 @@ e2e_tray_icon_centre()
 
 e2e_has_tray_icon() { e2e_tray_icon_centre "$1" >/dev/null; }
 
+# The id of the warning card that process PID shows, if any.
+e2e_warning_card()
+{
+    local ids
+    ids=$(xdotool search --all --onlyvisible --pid "$1" --name '^FrmShutPromt' 2>/dev/null) || return 0
+    echo "${ids%%$'\n'*}"
+}
+
+e2e_warning_card_shown() { [ -n "$(e2e_warning_card "$1")" ]; }
+
 # Number of visible windows of process PID, managed or not (menus count).
 e2e_visible_window_count()
 {
@@ -343,17 +353,26 @@ e2e_balloons()
 
 e2e_no_balloon() { [ -z "$(e2e_balloons "$1")" ]; }
 
+# Clicks away the balloons that process PID shows; true once none is left.
+# Balloons come one after the other, and clicking one away brings the next.
+_e2e_click_balloons_away()
+{
+    local pid=$1 w X Y WIDTH HEIGHT
+    for w in $(e2e_balloons "$pid"); do
+        eval "$(xdotool getwindowgeometry --shell "$w" | grep -E '^(X|Y|WIDTH|HEIGHT)=')"
+        xdotool mousemove $((X + WIDTH / 2)) $((Y + HEIGHT / 2)) click 1
+        sleep 0.2
+    done
+    e2e_no_balloon "$pid"
+}
+
 # Opens the tray menu of process PID. A balloon points at the tray icon with
 # its tip over the icon's middle, where a click only closes the balloon, so
 # the balloons are clicked away first.
 e2e_open_tray_menu()
 {
-    local pid=$1 x y w X Y WIDTH HEIGHT
-    for w in $(e2e_balloons "$pid"); do
-        eval "$(xdotool getwindowgeometry --shell "$w" | grep -E '^(X|Y|WIDTH|HEIGHT)=')"
-        xdotool mousemove $((X + WIDTH / 2)) $((Y + HEIGHT / 2)) click 1
-    done
-    e2e_poll 5 e2e_no_balloon "$pid" || e2e_fail "a balloon stays in front of the tray icon"
+    local pid=$1 x y
+    e2e_poll 10 _e2e_click_balloons_away "$pid" || e2e_fail "a balloon stays in front of the tray icon"
     read -r x y < <(e2e_tray_icon_centre "$pid")
     [ -n "${y:-}" ] || e2e_fail "no tray icon of $pid in trayer"
     xdotool mousemove "$x" "$y" click 3

@@ -206,4 +206,30 @@ expect_grabs "taken taken" 4:m 8:y
 press_for_window ctrl+m "$title" "$pid"
 e2e_screenshot restarted
 e2e_exit_through_tray_menu "$pid"
+
+# --- Two of our own rows with one combination, at start-up ---------------
+# The greeting stays up, and the balloon that names the row holding Ctrl+M
+# comes after it instead of replacing it.
+set_row 5 1 Ctrl M
+e2e_spawn app-3 "$app"
+pid=$E2E_LAST_PID
+wait_tray_icon "$pid"
+first_balloon() { [ -n "$(e2e_balloons "$pid")" ]; }
+e2e_poll 10 first_balloon || e2e_fail "no balloon at start-up"
+greeting=$(e2e_balloons "$pid") || true
+greeting=${greeting%%$'\n'*}
+greeting_at=$(date +%s)
+e2e_screenshot greeting
+other_balloon()
+{
+    local shown
+    shown=$(e2e_balloons "$pid")
+    [ -n "$shown" ] && [ "$shown" != "$greeting" ]
+}
+e2e_poll 12 other_balloon || e2e_fail "no second balloon after the greeting"
+shown_for=$(($(date +%s) - greeting_at))
+[ "$shown_for" -ge 3 ] || e2e_fail "the greeting gave way after $shown_for s"
+e2e_screenshot clash-balloon
+expect_grabs "taken" 4:m
+e2e_exit_through_tray_menu "$pid"
 e2e_log "hotkeys passed"

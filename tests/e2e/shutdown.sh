@@ -45,11 +45,11 @@ pid=$E2E_LAST_PID
 e2e_poll 30 e2e_has_tray_icon "$pid" || e2e_fail "the program docked no tray icon"
 e2e_screenshot started
 
-powered_off() { grep -q 'PowerOff' "$calls" 2>/dev/null; }
+powered_off() { e2e_powered_off "$calls"; }
 
 # --- The warning card, 30 seconds before --------------------------------
-card_id() { xdotool search --all --onlyvisible --pid "$pid" --name '^FrmShutPromt' 2>/dev/null | head -n 1; }
-card_shown() { [ -n "$(card_id)" ]; }
+card_id() { e2e_warning_card "$pid"; }
+card_shown() { e2e_warning_card_shown "$pid"; }
 e2e_poll $((ahead + 5)) card_shown || e2e_fail "no warning card appeared"
 shown_at=$(date +%s)
 left=$((due - shown_at))
@@ -69,15 +69,8 @@ fi
 ! powered_off || e2e_fail "logind was asked to power off before the time"
 
 # --- The action at the planned second, exactly once -----------------------
-e2e_poll 40 powered_off || e2e_fail "logind was never asked to power off"
-e2e_screenshot after-action
-# Anything else that would come, a second call or another action, comes now.
-sleep 3
-e2e_log "logind calls: $(tr '\n' ';' <"$calls")"
-[ "$(grep -c 'PowerOff' "$calls")" -eq 1 ] || e2e_fail "PowerOff was asked more than once"
-grep -q -E 'PowerOff (False|false)$' "$calls" || e2e_fail "PowerOff was not asked with interactive=false"
-! grep -q -E 'Reboot|TerminateSession' "$calls" || e2e_fail "logind was asked for another action"
-at=$(awk '/PowerOff/ { print $1; exit }' "$calls")
+e2e_expect_one_poweroff "$calls" 40
+at=$E2E_POWEROFF_AT
 error_ms=$(awk -v at="$at" -v due="$due" 'BEGIN { printf "%d", (at - due) * 1000 }')
 e2e_log "PowerOff at $at, due $due: ${error_ms} ms off"
 [ "${error_ms#-}" -le 2000 ] || e2e_fail "PowerOff came ${error_ms} ms off the planned second"

@@ -1,6 +1,6 @@
 // The hotkey dialog: its rows as a fresh install shows them and as stored,
 // the tick boxes that enable a row, and what each way of closing stores and
-// hands to the hotkeys.
+// hands to the hotkeys; the modifier box keeps what is typed.
 
 #include "FakePlatform.h"
 #include "RecordingTray.h"
@@ -68,6 +68,8 @@ private Q_SLOTS:
     void everyWayOutStoresAndRegisters();
     void refusingStoreIsReported_data();
     void refusingStoreIsReported();
+    void modifierKeptAsTyped_data();
+    void modifierKeptAsTyped();
 };
 
 void TstFrmSet::freshInstall()
@@ -217,6 +219,42 @@ void TstFrmSet::refusingStoreIsReported()
     QCOMPARE(f.stored(1), QStringLiteral("||"));
     // The rows still hold for this run.
     QVERIFY(f.service.isRegistered(2));
+}
+
+void TstFrmSet::modifierKeptAsTyped_data()
+{
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<uint>("modifier"); // what the row then holds
+    QTest::newRow("ctrl in lower case: stored so, no modifier")
+        << "ctrl" << uint(Hotkeys::NoModifier);
+    QTest::newRow("Sh is not completed to Shift") << "Sh" << uint(Hotkeys::NoModifier);
+    QTest::newRow("Ctrl as listed") << "Ctrl" << uint(Hotkeys::Control);
+}
+
+void TstFrmSet::modifierKeptAsTyped()
+{
+    QFETCH(QString, typed);
+    QFETCH(uint, modifier);
+    Fixture f;
+    f.open();
+    f.check(0)->setChecked(true);
+    QComboBox* combo = f.combo(0);
+    f.dialog->activateWindow();
+    combo->setFocus();
+    QVERIFY(QTest::qWaitForWindowActive(f.dialog));
+    combo->clearEditText();
+    QTest::keyClicks(combo->lineEdit(), typed);
+    QCOMPARE(combo->currentText(), typed);
+    // Enter takes the text as it stands, and adds nothing to the list.
+    QTest::keyClick(combo->lineEdit(), Qt::Key_Return);
+    if (f.dialog) {
+        QCOMPARE(combo->currentText(), typed);
+        QCOMPARE(combo->count(), 4);
+        QTest::mouseClick(f.button("Command1"), Qt::LeftButton);
+    }
+    QTRY_VERIFY(!f.dialog);
+    QCOMPARE(f.stored(0), QStringLiteral("1|%1|1").arg(typed));
+    QCOMPARE(f.fake.hotkeys.held.value(1), (RecordingHotkeys::Combination{modifier, 49}));
 }
 
 QTEST_MAIN(TstFrmSet)

@@ -164,10 +164,14 @@ void TstMainHotkeys::refusedCombinationNamedInBalloon()
     Fixture f(QStringLiteral("0|1|Ctrl|1;1|1|Ctrl|1;5|1|Alt|Z"));
     f.fake.hotkeys.refuse(Hotkeys::Alt, 'Z');
     f.window.load();
-    QCOMPARE(f.tray.balloons.size(), 2);
+    // The start-up balloon first; then a clash between two of our own
+    // rows names the row that holds the combination.
+    QCOMPARE(f.tray.balloonTexts(),
+             (QStringList{QStringLiteral("程序已启动,双击打开程序,谢谢使用！"),
+                          QStringLiteral("快捷键 Ctrl+1 无法使用,已被本程序的(1)主程序热键占用！"),
+                          QStringLiteral("快捷键 Alt+Z 无法使用,可能已被其他程序占用！")}));
     QCOMPARE(f.tray.balloons[1].title, QStringLiteral("提示"));
-    QCOMPARE(f.tray.balloons[1].text,
-             QStringLiteral("快捷键 Ctrl+1、Alt+Z 无法使用,可能已被其他程序占用！"));
+    QCOMPARE(f.tray.balloons[2].title, QStringLiteral("提示"));
 }
 
 void TstMainHotkeys::hotkeysOutliveTheDialog()

@@ -108,11 +108,16 @@ void TstModHotKey::refusedCombinationsReportedOnce()
     f.fake.hotkeys.refuse(Hotkeys::Alt, 'A');
     f.store(QStringLiteral("0|1|Ctrl|1;1|1|Ctrl|1;2|1|Alt|A;3|1|ctrl|B"));
     QSignalSpy failed(&f.service, &ModHotKey::registrationFailed);
+    QSignalSpy ownRow(&f.service, &ModHotKey::heldByOwnRow);
     f.service.registerStored();
 
     QCOMPARE(heldText(f.fake.hotkeys), QStringLiteral("1:2:49 4:0:66"));
+    // Ctrl+1 is held by our own row 0 (id 1), not by another program.
+    QCOMPARE(ownRow.count(), 1);
+    QCOMPARE(ownRow.at(0).at(0).toString(), QStringLiteral("Ctrl+1"));
+    QCOMPARE(ownRow.at(0).at(1).toInt(), 1);
     QCOMPARE(failed.count(), 1);
-    QCOMPARE(failed.at(0).at(0).toStringList().join(u' '), QStringLiteral("Ctrl+1 Alt+A"));
+    QCOMPARE(failed.at(0).at(0).toStringList().join(u' '), QStringLiteral("Alt+A"));
     QVERIFY(!f.service.isRegistered(2));
     QVERIFY(!f.service.isRegistered(3));
 }

@@ -1,9 +1,11 @@
 // The timed reminder on the main window, offscreen with the fakes: the
 // dialog's refusals and what it stores, the countdown on the panel, the
 // card with the message, acknowledging it with and without a timed power
-// action counting down, cancelling, and the daily reminder at start-up.
+// action counting down, cancelling, and the daily reminder at start-up;
+// the warning and the reminder sharing the card on the real timers.
 
 #include "MainWindowFixture.h"
+#include "RealTimeWindow.h"
 #include "power/FrmShutPromt.h"
 #include "reminder/FrmPromt.h"
 #include "settings/KeyLayout.h"
@@ -68,6 +70,7 @@ private Q_SLOTS:
     void firesInTheCard();
     void acknowledge_data();
     void acknowledge();
+    void cardSharedOnTheRealTimers();
     void cancelByDoubleClick();
     void dailyAtStartup_data();
     void dailyAtStartup();
@@ -243,6 +246,39 @@ void TestReminder::acknowledge()
         f.window().tickShut();
     }
     QCOMPARE(f.p.power.calls.size(), counting ? 2 : 0);
+}
+
+void TestReminder::cardSharedOnTheRealTimers()
+{
+    // TmrShut brings up the warning, TmrPromt puts the reminder on the same
+    // card (its button says so from then on), and the card's own count then
+    // writes the warning again. The reminder's text stands less than a
+    // second; the hand-driven tests above read it.
+    RealTimeWindow t;
+    t.reg.RegWriteString(Registry::LocalMachine, Key::Promt, u"Promt"_s, u"下班"_s);
+    t.window().armShut({31, false}, u"关闭计算机"_s, 0);
+    t.window().armPromt(2);
+    auto card = [&t] { return t.window().shutPromt(); };
+    auto buttonText = [&card] {
+        return card() ? card()->findChild<QPushButton*>(u"Command1"_s)->text() : QString();
+    };
+    auto cardText = [&card] {
+        return card() ? card()->findChild<QLabel*>(u"Label2"_s)->text() : QString();
+    };
+    QTRY_VERIFY_WITH_TIMEOUT(card() && card()->isWarning(), 2500);
+    QTRY_COMPARE_WITH_TIMEOUT(buttonText(), u"我知道啦"_s, 4000);
+    QTRY_VERIFY_WITH_TIMEOUT(cardText().startsWith(u"温馨提示:\r\n\r\n您的计算机还有"_s), 2500);
+    QVERIFY(card()->isWarning());
+    QCOMPARE(t.p.sound.calls.size(), 1);
+
+    // Its button still cancels the power action it warns of.
+    QPointer<FrmShutPromt> shown = card();
+    shown->findChild<QPushButton*>(u"Command1"_s)->click();
+    QTRY_VERIFY(!shown);
+    QCOMPARE(t.window().findChild<QLabel*>(u"LblShut"_s)->text(), u"定时关机服务未启用"_s);
+    QVERIFY(!t.window().findChild<QTimer*>(u"TmrShut"_s)->isActive());
+    QTest::qWait(1500);
+    QVERIFY(t.p.power.calls.isEmpty());
 }
 
 void TestReminder::cancelByDoubleClick()

@@ -186,11 +186,16 @@ void TestTimedShutdown::alignedToTheWallSecond()
     // so ticks fall just after each turn of the wall clock's second.
     Fixture f;
     f.p.clock.setNow(QDateTime(QDate(2026, 12, 12), QTime(21, 59, 0, 700)));
-    f.shut.arm({60, false}, {}, 0);
+    f.shut.arm({60, true}, {}, 0);
     QCOMPARE(f.shut.msToNextTick(), 320);
+    QCOMPARE(f.shut.msToNextWatch(), 320);
     f.p.clock.advance(320);
+    // The watcher came first: its next tick is at the next turn, not at
+    // once again while TmrShut has still to take this one.
+    QCOMPARE(f.shut.msToNextWatch(), 1000);
     QCOMPARE(f.shut.tick(), Step::Counted);
     QCOMPARE(f.shut.msToNextTick(), 1000);
+    QCOMPARE(f.shut.msToNextWatch(), 1000);
 }
 
 void TestTimedShutdown::cancelStops()

@@ -1,13 +1,14 @@
 #pragma once
 
-#include "FakeClock.h"
+#include "platform/Clock.h"
 #include "platform/IdleTime.h"
 
-// Idle time that follows a FakeClock: input() is a key press now, and the
-// idle time grows as the test advances the clock.
+// Idle time that follows a clock: input() is a key press now, and the idle
+// time grows as the clock moves (a FakeClock the test advances, or the
+// system clock for a test on the real timers).
 class FakeIdleTime final : public IdleTime {
 public:
-    explicit FakeIdleTime(const FakeClock& clock) : m_clock(clock), m_lastInput(clock.bootMs()) {}
+    explicit FakeIdleTime(const Clock& clock) : m_clock(clock), m_lastInput(clock.bootMs()) {}
 
     std::optional<std::int64_t> idleMs() const override
     {
@@ -21,6 +22,6 @@ public:
     bool available = true;
 
 private:
-    const FakeClock& m_clock;
+    const Clock& m_clock;
     std::int64_t m_lastInput;
 };
