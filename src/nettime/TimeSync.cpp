@@ -96,13 +96,33 @@ void TimeSync::takeReply(const QDateTime& utc)
     Q_EMIT passesStopped();
     stopConnections();
     m_systemTime.setUtc(utc, this,
-                        [this](const SystemTime::Outcome& o) { onClockSet(o.ok, o.reason); });
+                        [this](const SystemTime::Outcome& o) { onClockSet(o); });
 }
 
-void TimeSync::onClockSet(bool ok, const QString& reason)
+QString TimeSync::refusalText(const SystemTime::Outcome& outcome)
+{
+    switch (outcome.refusal) {
+    case Refusal::NotAllowed:
+        return NetTimeText::NotAllowed;
+    case Refusal::NoService:
+        return NetTimeText::NoService;
+    case Refusal::NoAnswer:
+        return NetTimeText::NoAnswer;
+    case Refusal::Blocked:
+        return NetTimeText::Blocked;
+    case Refusal::None:
+    case Refusal::Failed:
+        break;
+    }
+    // Words we have no reason of our own for: the system's, on one line.
+    return outcome.reason.simplified();
+}
+
+void TimeSync::onClockSet(const SystemTime::Outcome& outcome)
 {
     // A refused change is reported as what it is, and nothing more is tried.
-    Q_EMIT statusChanged(ok ? NetTimeText::Done : NetTimeText::Refused + reason);
+    const bool ok = outcome.ok;
+    Q_EMIT statusChanged(ok ? NetTimeText::Done : NetTimeText::Refused + refusalText(outcome));
     if (ok)
         Q_EMIT clockSet();
     startClosing();

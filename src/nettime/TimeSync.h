@@ -1,6 +1,7 @@
 #pragma once
 
 #include "nettime/TimeServers.h"
+#include "platform/SystemTime.h"
 
 #include <QByteArray>
 #include <QDateTime>
@@ -12,7 +13,6 @@
 #include <vector>
 
 class QTcpSocket;
-class SystemTime;
 
 // The network time check behind FrmTime: one connection per server, a pass
 // over all of them every second, the first healthy reply sets the clock,
@@ -51,6 +51,9 @@ public:
     bool passesRunning() const { return m_passesRunning; }
     bool closing() const { return m_closing; }
 
+    // Why the clock was not set, in the words of the status line.
+    static QString refusalText(const SystemTime::Outcome& outcome);
+
 Q_SIGNALS:
     // The status line.
     void statusChanged(const QString& text);
@@ -67,7 +70,7 @@ private:
     void runPass();
     void onReadyRead(Connection& connection);
     void takeReply(const QDateTime& utc);
-    void onClockSet(bool ok, const QString& reason);
+    void onClockSet(const SystemTime::Outcome& outcome);
     void startClosing();
     void stopConnections();
 

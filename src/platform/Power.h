@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/Refusal.h"
+
 #include <QString>
 
 #include <cstdint>
@@ -19,14 +21,7 @@ public:
     };
 
     // Why the platform did not start the action.
-    enum class Refusal {
-        None,       // started
-        NotAllowed, // the user has no right to it, or a password would be needed
-        NoService,  // the service that does it cannot be reached
-        NoAnswer,   // the service was asked but did not answer in time
-        Blocked,    // another program holds it off (an inhibitor lock)
-        Failed,     // any other error
-    };
+    using Refusal = ::Refusal;
 
     struct Result {
         Refusal refusal = Refusal::None;

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/Refusal.h"
+
 #include <QDateTime>
 #include <QString>
 
@@ -14,6 +16,8 @@ public:
         bool ok = false;
         // Why the system refused, in its own words; empty on success.
         QString reason;
+        // The kind of refusal, for a reason in the user's language.
+        Refusal refusal = Refusal::None;
     };
     using Done = std::function<void(const Outcome&)>;
 

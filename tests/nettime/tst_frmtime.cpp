@@ -197,12 +197,13 @@ void TestFrmTime::refusedChangeShowsTheReason()
     DaytimeServer good(Behaviour::Reply, DaytimeServer::reply("10-01-05", "03:00:00"));
     useServers({good.address()});
     m_fake->systemTime.refusal = QStringLiteral("Interactive authentication required.");
+    m_fake->systemTime.refusalKind = Refusal::NotAllowed;
     openDialog();
 
     QTest::mouseClick(button("Command1"), Qt::LeftButton);
     timer("Timer2")->stop();
     m_dialog->tickPass();
-    QTRY_COMPARE(status(), QStringLiteral("网络校时失败: Interactive authentication required."));
+    QTRY_COMPARE(status(), QStringLiteral("网络校时失败: 当前用户没有修改系统时间的权限"));
     QCOMPARE(m_fake->systemTime.instants, QList<QDateTime>{utc(2010, 1, 5, 3, 0, 0)});
     QVERIFY(!timer("Timer2")->isActive());
     QVERIFY(timer("Timer3")->isActive());

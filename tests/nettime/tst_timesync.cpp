@@ -21,6 +21,8 @@ private Q_SLOTS:
     void noServerGivesUpAtTheEleventhTick();
     void lateReplyAfterFailureStillSetsTheClock();
     void refusedChangeIsAFailure();
+    void refusalIsToldInChinese_data();
+    void refusalIsToldInChinese();
     void tricklingServerIsDroppedAtTheNextPass();
 
 private:
@@ -208,6 +210,30 @@ void TestTimeSync::refusedChangeIsAFailure()
     QTest::qWait(100);
     QCOMPARE(f.systemTime.instants.size(), 1);
     QCOMPARE(good.connections(), 1);
+}
+
+void TestTimeSync::refusalIsToldInChinese_data()
+{
+    QTest::addColumn<Refusal>("refusal");
+    QTest::addColumn<QString>("systemWords");
+    QTest::addColumn<QString>("shown");
+    const QString auth = QStringLiteral("Interactive authentication required.");
+    QTest::newRow("no right") << Refusal::NotAllowed << auth << NetTimeText::NotAllowed;
+    QTest::newRow("no service") << Refusal::NoService << QStringLiteral("The name is not activatable")
+                                << NetTimeText::NoService;
+    QTest::newRow("no answer") << Refusal::NoAnswer << QStringLiteral("Did not receive a reply")
+                               << NetTimeText::NoAnswer;
+    // Only words we have none of our own for are kept, on one line.
+    QTest::newRow("other") << Refusal::Failed << QStringLiteral("Automatic time\nsync is on")
+                           << QStringLiteral("Automatic time sync is on");
+}
+
+void TestTimeSync::refusalIsToldInChinese()
+{
+    QFETCH(Refusal, refusal);
+    QFETCH(QString, systemWords);
+    QFETCH(QString, shown);
+    QCOMPARE(TimeSync::refusalText({false, systemWords, refusal}), shown);
 }
 
 void TestTimeSync::tricklingServerIsDroppedAtTheNextPass()

@@ -94,6 +94,7 @@ void TestTimedated::refusalComesBackWithItsReason()
     QVERIFY(outcome);
     QVERIFY(!outcome->ok);
     QCOMPARE(outcome->reason, QStringLiteral("Automatic time synchronization is enabled"));
+    QCOMPARE(outcome->refusal, Refusal::Failed);
 }
 
 void TestTimedated::noTimedatedOnTheBus()
@@ -104,6 +105,7 @@ void TestTimedated::noTimedatedOnTheBus()
     QVERIFY(outcome);
     QVERIFY(!outcome->ok);
     QVERIFY(!outcome->reason.isEmpty());
+    QCOMPARE(outcome->refusal, Refusal::NoService);
 }
 
 void TestTimedated::noBusAtAll()
@@ -114,6 +116,7 @@ void TestTimedated::noBusAtAll()
     QVERIFY(outcome);
     QVERIFY(!outcome->ok);
     QVERIFY(!outcome->reason.isEmpty());
+    QCOMPARE(outcome->refusal, Refusal::NoService);
 }
 
 void TestTimedated::closedContextHearsNothing()

@@ -27,12 +27,14 @@ public:
             return;
         const Pending p = pending.takeFirst();
         if (p.context)
-            p.done(refusal.isEmpty() ? Outcome{true, {}} : Outcome{false, refusal});
+            p.done(refusal.isEmpty() ? Outcome{true, {}, Refusal::None}
+                                   : Outcome{false, refusal, refusalKind});
     }
 
     QList<QDateTime> instants;
     // Non-empty: every request is refused with this reason.
     QString refusal;
+    Refusal refusalKind = Refusal::Failed;
     bool hold = false;
 
 private:

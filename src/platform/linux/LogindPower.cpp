@@ -1,5 +1,7 @@
 #include "platform/linux/LogindPower.h"
 
+#include "platform/linux/DBusRefusal.h"
+
 #include <QDBusConnection>
 #include <QDBusError>
 #include <QDBusMessage>
@@ -27,34 +29,7 @@ Power::Result refusedBy(const QDBusError& error)
 {
     Power::Result result;
     result.detail = error.message().isEmpty() ? error.name() : error.message();
-    const QString name = error.name();
-    switch (error.type()) {
-    case QDBusError::ServiceUnknown:
-    case QDBusError::NoServer:
-    case QDBusError::Disconnected:
-        result.refusal = Power::Refusal::NoService;
-        break;
-    case QDBusError::NoReply:
-    case QDBusError::Timeout:
-    case QDBusError::TimedOut:
-        result.refusal = Power::Refusal::NoAnswer;
-        break;
-    case QDBusError::AccessDenied:
-        result.refusal = Power::Refusal::NotAllowed;
-        break;
-    default:
-        // polkit's "interactive authentication required" (we never let it
-        // ask for a password) is a missing right too; a block inhibitor
-        // lock is another program's.
-        if (name == QLatin1String("org.freedesktop.DBus.Error.AuthFailed") ||
-            name == QLatin1String("org.freedesktop.DBus.Error.InteractiveAuthorizationRequired"))
-            result.refusal = Power::Refusal::NotAllowed;
-        else if (name == QLatin1String("org.freedesktop.login1.BlockedByInhibitorLock"))
-            result.refusal = Power::Refusal::Blocked;
-        else
-            result.refusal = Power::Refusal::Failed;
-        break;
-    }
+    result.refusal = refusalOf(error);
     return result;
 }
 

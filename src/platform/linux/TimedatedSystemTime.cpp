@@ -1,5 +1,7 @@
 #include "platform/linux/TimedatedSystemTime.h"
 
+#include "platform/linux/DBusRefusal.h"
+
 #include <QDBusError>
 #include <QDBusMessage>
 #include <QDBusPendingCallWatcher>
@@ -35,7 +37,7 @@ void TimedatedSystemTime::setUtc(const QDateTime& utc, QObject* context, Done do
         QMetaObject::invokeMethod(
             context,
             [done, reason] {
-                done({false, reason});
+                done({false, reason, Refusal::NoService});
             },
             Qt::QueuedConnection);
         return;
@@ -56,7 +58,7 @@ void TimedatedSystemTime::setUtc(const QDateTime& utc, QObject* context, Done do
                          finished->deleteLater();
                          const QDBusPendingReply<> reply = *finished;
                          if (reply.isError())
-                             done({false, reasonOf(reply.error())});
+                             done({false, reasonOf(reply.error()), refusalOf(reply.error())});
                          else
                              done({true, {}});
                      });
