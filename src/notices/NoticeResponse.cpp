@@ -31,9 +31,11 @@ NoticeResponse::State NoticeResponse::add(QByteArrayView bytes)
         const qsizetype from = qMax<qsizetype>(0, m_header.size() - (kHeaderEnd.size() - 1));
         m_header.append(bytes);
         const qsizetype end = m_header.indexOf(kHeaderEnd, from);
+        // Judged by where the header ends, never by how the bytes were cut
+        // into pieces on the way.
         if (end < 0)
-            return m_header.size() > MaxHeader ? fail() : m_state;
-        return takeHeader(end);
+            return m_header.size() >= MaxHeader + kHeaderEnd.size() ? fail() : m_state;
+        return end > MaxHeader ? fail() : takeHeader(end);
     }
     case State::ReceivingBody:
         return takeBody(bytes);
