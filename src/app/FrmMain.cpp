@@ -49,6 +49,8 @@ FrmMain::FrmMain(const Platform& platform, ModReg& reg, Tray& tray, QWidget* par
     setupRun();
     setupPart();
     setUpTools();
+    setUpNotices();
+    setUpAbout();
     connect(&m_tray, &Tray::doubleClicked, this, &FrmMain::restoreFromTray);
 }
 

@@ -16,6 +16,7 @@
 #include <memory>
 
 class DeskTools;
+class FrmAbout;
 class FrmNong;
 class FrmPart;
 class FrmPromt;
@@ -27,6 +28,7 @@ class ModHotKey;
 class FrmShut;
 class FrmShutPromt;
 class ModReg;
+class Notices;
 class QTimer;
 class Tray;
 
@@ -106,6 +108,13 @@ public:
     // --- Desktop clock, note and countdown timer (FrmMainTools.cpp) ---
     const DeskTools& tools() const { return *m_tools; }
 
+    // --- About box (FrmMainAbout.cpp) ---
+    // MnuAbout, MmnuAbout and hotkey 8.
+    void showAbout();
+
+    // --- Notice ticker (FrmMainNotices.cpp) ---
+    const Notices& notices() const { return *m_notices; }
+
     // --- Period shutdown (FrmMainPart.cpp) ---
     // Timer1.
     void tickPart();
@@ -157,6 +166,10 @@ private:
     void stopSchedules();
     // Desktop tools (FrmMainTools.cpp).
     void setUpTools();
+    // Notice ticker (FrmMainNotices.cpp).
+    void setUpNotices();
+    // The about box and the read-me (FrmMainAbout.cpp).
+    void setUpAbout();
 
     Platform m_platform;
     ModReg& m_reg;
@@ -186,6 +199,8 @@ private:
     QTimer* m_timer1 = nullptr;
     QPointer<FrmPart> m_frmPart;
     std::unique_ptr<DeskTools> m_tools;
+    Notices* m_notices = nullptr;
+    QPointer<FrmAbout> m_frmAbout;
 
     std::int64_t m_bootSeconds = 0;
     int m_closeToTray = 0;

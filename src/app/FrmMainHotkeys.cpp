@@ -33,10 +33,8 @@ void FrmMain::setUpHotkeys()
     m_modHotKey->setAction(HotkeyTable::Lunar, [this] { showNongLi(); });
     m_modHotKey->setAction(HotkeyTable::NetTime, [this] { openTimeDialog(); });
     m_modHotKey->setAction(HotkeyTable::Screenshot, [this] { launchScreenshot(); });
-    // The about box is not part of the program yet; its hotkey is held and
-    // does nothing until the window is bound here. The desktop tools bind
-    // theirs in setUpTools().
-    m_modHotKey->setAction(HotkeyTable::About, [] {});
+    // The desktop tools bind theirs in setUpTools(), the about box in
+    // setUpAbout().
 
     const auto open = [this](const char* item, void (FrmMain::*slot)()) {
         connect(m_menus->item(QLatin1String(item)), &QAction::triggered, this, slot);

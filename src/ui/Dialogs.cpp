@@ -85,6 +85,14 @@ Answer show(QWidget* parent, const Request& request)
         makeRoomForTitle(box, request.title);
         return box.exec() == QMessageBox::Yes ? Answer::Yes : Answer::No;
     }
+    if (request.buttons == Buttons::OkCancel) {
+        box.setStandardButtons(QMessageBox::Ok | QMessageBox::Cancel);
+        box.button(QMessageBox::Ok)->setText(QStringLiteral("确定"));
+        box.button(QMessageBox::Cancel)->setText(QStringLiteral("取消"));
+        box.setDefaultButton(QMessageBox::Ok);
+        // Closing the box is the same as Cancel.
+        return box.exec() == QMessageBox::Ok ? Answer::Ok : Answer::Cancel;
+    }
     box.setStandardButtons(QMessageBox::Ok);
     box.button(QMessageBox::Ok)->setText(QStringLiteral("确定"));
     makeRoomForTitle(box, request.title);

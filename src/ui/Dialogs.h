@@ -12,8 +12,8 @@ class QWidget;
 namespace Dialogs {
 
 enum class Icon { Information, Warning, Question, None };
-enum class Buttons { Ok, YesNo };
-enum class Answer { Ok, Yes, No };
+enum class Buttons { Ok, YesNo, OkCancel };
+enum class Answer { Ok, Yes, No, Cancel };
 
 struct Request {
     QString title;

@@ -118,7 +118,7 @@ void TstMainHotkeys::screenshotHotkeyStartsSnapshotEachTime()
     QCOMPARE(start.program, QCoreApplication::applicationDirPath() + QStringLiteral("/snapshot"));
     QVERIFY(start.arguments.isEmpty());
     QCOMPARE(start.style, Shell::WindowStyle::MinimizedFocus);
-    // The hotkeys of windows the program does not have yet do nothing.
+    // The hotkeys that open windows start no program.
     for (int id : {5, 6, 7, 8})
         f.fake.hotkeys.fire(id);
     QCOMPARE(f.fake.shell.started.size(), 2);
@@ -134,6 +134,7 @@ void TstMainHotkeys::hotkeysOpenTheirWindows_data()
     QTest::newRow("countdown timer") << 5 << "倒计时器";
     QTest::newRow("desktop note") << 6 << "桌面便签";
     QTest::newRow("desktop clock") << 7 << "桌面时钟";
+    QTest::newRow("about box") << 8 << "关于本软件";
 }
 
 void TstMainHotkeys::hotkeysOpenTheirWindows()
