@@ -1,3 +1,4 @@
+#include "app/CommandLine.h"
 #include "app/FrmMain.h"
 #include "app/SingleInstance.h"
 #include "app/StoreNotice.h"
@@ -14,13 +15,29 @@
 #include "platform/linux/XcbHotkeys.h"
 #include "platform/linux/XdgAutostart.h"
 #include "settings/ModReg.h"
+#include "ui/AppFiles.h"
 
 #include <QApplication>
 #include <QFont>
 #include <QStandardPaths>
 
+#include <cstdio>
+
 int main(int argc, char* argv[])
 {
+    // Before anything else: --help and --version need no display and must
+    // not create the settings store.
+    QStringList arguments;
+    for (int i = 0; i < argc; ++i)
+        arguments << QString::fromLocal8Bit(argv[i]);
+    const CommandLine::Result command = CommandLine::parse(arguments);
+    if (command.kind == CommandLine::Result::Kind::Print) {
+        const QByteArray text = command.text.toLocal8Bit();
+        std::fwrite(text.constData(), 1, static_cast<size_t>(text.size()),
+                    command.toStandardError ? stderr : stdout);
+        return command.exitCode;
+    }
+
     // Window placement, colour-key transparency, idle time and key grabs
     // need X11; on a Wayland desktop that means XWayland.
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
@@ -43,6 +60,7 @@ int main(int argc, char* argv[])
                             QStandardPaths::writableLocation(QStandardPaths::RuntimeLocation));
     if (!instance.claim())
         return 0;
+    AppFiles::warnAboutMissingFiles();
 
     UserStore store = openUserStore(storePath);
     IconvCodePage codePage;
