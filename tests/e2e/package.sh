@@ -66,8 +66,8 @@ status=0
 env -u DISPLAY "$app" --no-such-option 2>"$E2E_TMP/usage.txt" || status=$?
 [ "$status" -eq 1 ] || e2e_fail "an unknown option ended with status $status"
 grep -q "Unknown option 'no-such-option'" "$E2E_TMP/usage.txt" || e2e_fail "no usage error for an unknown option"
-[ -z "$(ls -A "$XDG_CONFIG_HOME" "$XDG_RUNTIME_DIR")" ] ||
-    e2e_fail "--help or --version left files: $(ls -AR "$XDG_CONFIG_HOME" "$XDG_RUNTIME_DIR")"
+left=$(find "$XDG_CONFIG_HOME" "$XDG_RUNTIME_DIR" -mindepth 1)
+[ -z "$left" ] || e2e_fail "--help or --version left files: $left"
 
 # --- The unpacked copy starts with fresh settings ---------------------------
 docked_or_gone() { e2e_has_tray_icon "$1" || ! e2e_running "$1"; }
