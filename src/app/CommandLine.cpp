@@ -13,9 +13,9 @@ const QString kProgram = QStringLiteral("lantoshut");
 // restarts the program with -session, so refusing them would break that.
 void acceptQtOptions(QCommandLineParser& parser)
 {
-    for (const char* name : {"platform", "platformpluginpath", "platformtheme", "plugin",
-                             "display", "geometry", "qwindowgeometry", "qwindowtitle",
-                             "qwindowicon", "style", "stylesheet", "session"}) {
+    for (const char* name :
+         {"platform", "platformpluginpath", "platformtheme", "plugin", "display", "geometry",
+          "qwindowgeometry", "qwindowtitle", "qwindowicon", "style", "stylesheet", "session"}) {
         QCommandLineOption option(QString::fromLatin1(name), QString(), QStringLiteral("value"));
         option.setFlags(QCommandLineOption::HiddenFromHelp);
         parser.addOption(option);
@@ -29,9 +29,10 @@ void acceptQtOptions(QCommandLineParser& parser)
 
 Result usageError(const QString& message)
 {
-    return {Result::Kind::Print,
-            QStringLiteral("%1: %2\nTry '%1 --help' for more information.\n").arg(kProgram, message),
-            true, kUsageError};
+    return {
+        Result::Kind::Print,
+        QStringLiteral("%1: %2\nTry '%1 --help' for more information.\n").arg(kProgram, message),
+        true, kUsageError};
 }
 
 QString helpText(const QCommandLineParser& parser)
@@ -55,8 +56,9 @@ Result parse(const QStringList& arguments)
         QStringLiteral("岚拓关机助手 (LantoShut): timed shutdown, restart and log-off.\n"
                        "Without options it starts in the tray, or shows the main window\n"
                        "of the copy that already runs."));
-    const QCommandLineOption help({QStringLiteral("h"), QStringLiteral("help"), QStringLiteral("?")},
-                                  QStringLiteral("Show this help and exit."));
+    const QCommandLineOption help(
+        {QStringLiteral("h"), QStringLiteral("help"), QStringLiteral("?")},
+        QStringLiteral("Show this help and exit."));
     const QCommandLineOption version({QStringLiteral("v"), QStringLiteral("version")},
                                      QStringLiteral("Show the version and exit."));
     parser.addOption(help);
@@ -68,10 +70,12 @@ Result parse(const QStringList& arguments)
     if (parser.isSet(help))
         return {Result::Kind::Print, helpText(parser), false, 0};
     if (parser.isSet(version))
-        return {Result::Kind::Print, QStringLiteral("%1 %2\n").arg(kProgram, QStringLiteral(LANTOSHUT_VERSION)),
-                false, 0};
+        return {Result::Kind::Print,
+                QStringLiteral("%1 %2\n").arg(kProgram, QStringLiteral(LANTOSHUT_VERSION)), false,
+                0};
     if (!parser.positionalArguments().isEmpty())
-        return usageError(QStringLiteral("unexpected argument '%1'").arg(parser.positionalArguments().constFirst()));
+        return usageError(QStringLiteral("unexpected argument '%1'")
+                              .arg(parser.positionalArguments().constFirst()));
     return {};
 }
 

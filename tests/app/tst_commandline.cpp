@@ -42,7 +42,8 @@ void TestCommandLine::parse_data()
         {QStringLiteral("-platform"), QStringLiteral("offscreen"), QStringLiteral("-reverse"),
          QStringLiteral("-session"), QStringLiteral("1a2b")})
         << true << 0 << false << QString();
-    row("Qt option with two dashes", {QStringLiteral("--style=fusion")}) << true << 0 << false << QString();
+    row("Qt option with two dashes", {QStringLiteral("--style=fusion")})
+        << true << 0 << false << QString();
     row("unknown option", {QStringLiteral("--shutdwon")})
         << false << 1 << true << QStringLiteral("lantoshut: Unknown option 'shutdwon'.");
     row("one dash is one word", {QStringLiteral("-hv")})
@@ -77,7 +78,8 @@ void TestCommandLine::parse()
 
 void TestCommandLine::helpListsOurOptionsOnly()
 {
-    const QString text = CommandLine::parse({QStringLiteral("lantoshut"), QStringLiteral("--help")}).text;
+    const QString text =
+        CommandLine::parse({QStringLiteral("lantoshut"), QStringLiteral("--help")}).text;
     QVERIFY(text.startsWith(QStringLiteral("Usage: lantoshut [options]\n")));
     QVERIFY(text.contains(QStringLiteral("--version")));
     QVERIFY(text.contains(QStringLiteral("岚拓关机助手")));

@@ -53,8 +53,10 @@ void TestAppFiles::buildTree()
     for (const char* name : {"adamant.she", "tixing.wav", "snapshot"})
         touch(bin + u'/' + QLatin1String(name));
 
-    QCOMPARE(AppFiles::assetIn(bin, QStringLiteral("tixing.wav")), bin + QStringLiteral("/tixing.wav"));
-    QCOMPARE(AppFiles::helperIn(bin, QStringLiteral("snapshot")), bin + QStringLiteral("/snapshot"));
+    QCOMPARE(AppFiles::assetIn(bin, QStringLiteral("tixing.wav")),
+             bin + QStringLiteral("/tixing.wav"));
+    QCOMPARE(AppFiles::helperIn(bin, QStringLiteral("snapshot")),
+             bin + QStringLiteral("/snapshot"));
     QCOMPARE(AppFiles::missingFilesIn(bin), QStringList());
 }
 
@@ -69,12 +71,15 @@ void TestAppFiles::incompleteTree()
     QCOMPARE(AppFiles::assetIn(bin, QStringLiteral("tixing.wav")), QString());
     // A helper that is nowhere is still named beside the program, so the
     // failed start says which file it wanted.
-    QCOMPARE(AppFiles::helperIn(bin, QStringLiteral("snapshot")), bin + QStringLiteral("/snapshot"));
-    QCOMPARE(AppFiles::missingFilesIn(bin),
-             QStringList({QStringLiteral("missing file tixing.wav (looked in %1/share/lantoshut and %1/bin)")
-                              .arg(prefix),
-                          QStringLiteral("missing file snapshot (looked in %1/libexec/lantoshut and %1/bin)")
-                              .arg(prefix)}));
+    QCOMPARE(AppFiles::helperIn(bin, QStringLiteral("snapshot")),
+             bin + QStringLiteral("/snapshot"));
+    QCOMPARE(
+        AppFiles::missingFilesIn(bin),
+        QStringList(
+            {QStringLiteral("missing file tixing.wav (looked in %1/share/lantoshut and %1/bin)")
+                 .arg(prefix),
+             QStringLiteral("missing file snapshot (looked in %1/libexec/lantoshut and %1/bin)")
+                 .arg(prefix)}));
 }
 
 QTEST_GUILESS_MAIN(TestAppFiles)
