@@ -1,5 +1,6 @@
 #pragma once
 
+#include "app/CommandLine.h"
 #include "app/MainMenus.h"
 #include "launch/TimedLaunch.h"
 #include "period/PeriodShutdown.h"
@@ -45,7 +46,9 @@ public:
 
     // The load step. storeNotice, when not empty, is told to the user in a
     // balloon (the settings file had to be replaced or cannot be written).
-    void load(const QString& storeNotice = {});
+    // inTray: start hidden in the tray even at the first start (started
+    // for a command from the command line).
+    void load(const QString& storeNotice = {}, bool inTray = false);
 
     // TmrSystime: uptime, clock and weekday.
     void tickClock();
@@ -103,6 +106,9 @@ public:
     void tickRun();
     const TimedLaunch& timedLaunch() const { return *m_run; }
 
+    // --- Commands from the command line (FrmMainCommand.cpp) ---
+    CommandLine::Answer runCommand(const CommandLine::Command& command);
+
     // --- Desktop clock, note and countdown timer (FrmMainTools.cpp) ---
     const DeskTools& tools() const { return *m_tools; }
 
@@ -155,6 +161,9 @@ private:
     void stopSchedules();
     // Desktop tools (FrmMainTools.cpp).
     void setUpTools();
+    // Command line (FrmMainCommand.cpp).
+    CommandLine::Answer armFromCommand(const CommandLine::Command& command);
+    QString serviceStatus(bool json) const;
 
     Platform m_platform;
     ModReg& m_reg;
