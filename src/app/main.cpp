@@ -53,8 +53,15 @@ int sendCommand(int argc, char* argv[], const CommandLine::Command& command)
     const QByteArray message = command.toJson();
     std::optional<QByteArray> answer = instance.send(message, kAnswerTimeoutMs);
     if (!answer) {
-        if (!QProcess::startDetached(QCoreApplication::applicationFilePath(),
-                                     {QStringLiteral("--tray")}))
+        // Not on this command's output: a script reading it would wait for
+        // the tray program to end.
+        QProcess program;
+        program.setProgram(QCoreApplication::applicationFilePath());
+        program.setArguments({QStringLiteral("--tray")});
+        program.setStandardInputFile(QProcess::nullDevice());
+        program.setStandardOutputFile(QProcess::nullDevice());
+        program.setStandardErrorFile(QProcess::nullDevice());
+        if (!program.startDetached())
             return print(QStringLiteral("lantoshut: cannot start the program\n"), true, 1);
         QElapsedTimer waited;
         waited.start();
