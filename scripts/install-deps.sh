@@ -20,6 +20,8 @@ PACKAGES=(
     python3-gi gir1.2-glib-2.0
     # tools used by tests and benchmarks
     sqlite3 strace procps python3
+    # building the .deb and checking it and its desktop files
+    dpkg-dev fakeroot lintian desktop-file-utils appstream man-db
 )
 
 missing=()

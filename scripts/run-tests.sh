@@ -2,9 +2,10 @@
 # Installs what LantoShut needs, builds it and runs every test:
 #   1. build/       warnings as errors, everything
 #   2. unit and widget tests (widgets run offscreen)
-#   3. end-to-end tests (each starts its own private X desktop and buses)
-#   4. build-asan/  AddressSanitizer + UndefinedBehaviorSanitizer, unit tests
-#   5. build-fuzz/  libFuzzer smoke runs, when fuzz/ has targets
+#   3. the .deb (CPack) with lintian, desktop-file-validate and appstreamcli
+#   4. end-to-end tests (each starts its own private X desktop and buses)
+#   5. build-asan/  AddressSanitizer + UndefinedBehaviorSanitizer, unit tests
+#   6. build-fuzz/  libFuzzer smoke runs, when fuzz/ has targets
 # Prints how long each stage took; exits non-zero when any stage failed.
 # Needs no display and no running services; works as root (CI) or as a
 # user with sudo for the package installation.
@@ -103,10 +104,12 @@ stage "install packages" bash scripts/install-deps.sh || { summary; exit 1; }
 
 if stage "build" configure_and_build; then
     stage "unit + widget tests" ctest_label build 'unit|widget' -j "$jobs"
+    stage "package checks" ctest_label build package
     # One at a time: each end-to-end test runs a whole desktop.
     stage "end-to-end tests" ctest_label build e2e
 else
     skip "unit + widget tests" "build failed"
+    skip "package checks" "build failed"
     skip "end-to-end tests" "build failed"
 fi
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "app/CommandLine.h"
 #include "app/MainMenus.h"
 #include "launch/TimedLaunch.h"
 #include "period/PeriodShutdown.h"
@@ -47,7 +48,9 @@ public:
 
     // The load step. storeNotice, when not empty, is told to the user in a
     // balloon (the settings file had to be replaced or cannot be written).
-    void load(const QString& storeNotice = {});
+    // inTray: start hidden in the tray even at the first start (started
+    // for a command from the command line).
+    void load(const QString& storeNotice = {}, bool inTray = false);
 
     // TmrSystime: uptime, clock and weekday.
     void tickClock();
@@ -104,6 +107,9 @@ public:
     // TmrRun.
     void tickRun();
     const TimedLaunch& timedLaunch() const { return *m_run; }
+
+    // --- Commands from the command line (FrmMainCommand.cpp) ---
+    CommandLine::Answer runCommand(const CommandLine::Command& command);
 
     // --- Desktop clock, note and countdown timer (FrmMainTools.cpp) ---
     const DeskTools& tools() const { return *m_tools; }
@@ -170,6 +176,9 @@ private:
     void setUpNotices();
     // The about box and the read-me (FrmMainAbout.cpp).
     void setUpAbout();
+    // Command line (FrmMainCommand.cpp).
+    CommandLine::Answer armFromCommand(const CommandLine::Command& command);
+    QString serviceStatus(bool json) const;
 
     Platform m_platform;
     ModReg& m_reg;

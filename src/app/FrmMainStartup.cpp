@@ -5,17 +5,17 @@
 #include "platform/Clock.h"
 #include "settings/ModReg.h"
 #include "timing/TimeText.h"
+#include "tools/DeskTools.h"
 #include "ui/AppFiles.h"
 #include "ui/Skin.h"
 #include "ui/Tray.h"
 #include "ui/WindowPlacement.h"
 #include "ui/texts.h"
-#include "tools/DeskTools.h"
 #include "ui_FrmMain.h"
 
 #include <QApplication>
 
-void FrmMain::load(const QString& storeNotice)
+void FrmMain::load(const QString& storeNotice, bool inTray)
 {
     Skin::attach(*qApp, AppFiles::asset(QStringLiteral("adamant.she")));
     m_closeToTray = 1;
@@ -23,17 +23,18 @@ void FrmMain::load(const QString& storeNotice)
     m_tray.add(AppText::TrayTip, windowIcon(), m_menus->trayMenu());
     centreOnScreen(*this);
 
-    bool startHidden = false;
-    if (!m_reg.GetFirstRunMark().isEmpty()) {
-        // Any later run starts in the tray, unless the desktop has no tray:
-        // then the window stays up so the user can always reach the program.
-        if (m_tray.isAvailable()) {
-            startHidden = true;
-            balloon(AppText::Started);
-        }
-    } else {
+    const bool laterRun = !m_reg.GetFirstRunMark().isEmpty();
+    if (!laterRun) {
         m_reg.InitDefaultSettings();
         m_reg.MarkFirstRunDone();
+    }
+    // Any later run starts in the tray, and so does a start for a command,
+    // unless the desktop has no tray: then the window stays up so the user
+    // can always reach the program.
+    bool startHidden = false;
+    if ((laterRun || inTray) && m_tray.isAvailable()) {
+        startHidden = true;
+        balloon(AppText::Started);
     }
     if (!storeNotice.isEmpty())
         m_tray.balloon(AppText::Tip, storeNotice, Tray::Information);

@@ -1,3 +1,4 @@
+#include "app/CommandLine.h"
 #include "app/FrmMain.h"
 #include "app/SingleInstance.h"
 #include "app/StoreNotice.h"
@@ -14,14 +15,84 @@
 #include "platform/linux/XcbHotkeys.h"
 #include "platform/linux/XdgAutostart.h"
 #include "settings/ModReg.h"
+#include "ui/AppFiles.h"
 #include "ui/QtChinese.h"
 
 #include <QApplication>
+#include <QElapsedTimer>
 #include <QFont>
+#include <QProcess>
 #include <QStandardPaths>
+#include <QThread>
+
+#include <cstdio>
+
+namespace {
+
+// How long the answer of the running program may take, and how long a
+// program started for a command may take to start listening.
+constexpr int kAnswerTimeoutMs = 10000;
+constexpr int kStartTimeoutMs = 30000;
+
+int print(const QString& text, bool toStandardError, int exitCode)
+{
+    const QByteArray bytes = text.toLocal8Bit();
+    std::fwrite(bytes.constData(), 1, static_cast<size_t>(bytes.size()),
+                toStandardError ? stderr : stdout);
+    return exitCode;
+}
+
+// Hands a command to the program that runs for this user's settings, after
+// starting one in the tray when none runs. Needs no display of its own.
+int sendCommand(int argc, char* argv[], const CommandLine::Command& command)
+{
+    QCoreApplication app(argc, argv);
+    QCoreApplication::setApplicationName(QStringLiteral("lantoshut"));
+    const SingleInstance instance(
+        singleInstanceKey(defaultStorePath()),
+        QStandardPaths::writableLocation(QStandardPaths::RuntimeLocation));
+    const QByteArray message = command.toJson();
+    std::optional<QByteArray> answer = instance.send(message, kAnswerTimeoutMs);
+    if (!answer) {
+        // Not on this command's output: a script reading it would wait for
+        // the tray program to end.
+        QProcess program;
+        program.setProgram(QCoreApplication::applicationFilePath());
+        program.setArguments({QStringLiteral("--tray")});
+        program.setStandardInputFile(QProcess::nullDevice());
+        program.setStandardOutputFile(QProcess::nullDevice());
+        program.setStandardErrorFile(QProcess::nullDevice());
+        if (!program.startDetached())
+            return print(QStringLiteral("lantoshut: cannot start the program\n"), true, 1);
+        QElapsedTimer waited;
+        waited.start();
+        while (!answer && waited.elapsed() < kStartTimeoutMs) {
+            QThread::msleep(100);
+            answer = instance.send(message, kAnswerTimeoutMs);
+        }
+    }
+    const std::optional<CommandLine::Answer> reply =
+        answer ? CommandLine::Answer::fromMessage(*answer) : std::nullopt;
+    if (!reply)
+        return print(QStringLiteral("lantoshut: the running program did not answer\n"), true, 1);
+    return print(reply->text, reply->exitCode != 0, reply->exitCode);
+}
+
+} // namespace
 
 int main(int argc, char* argv[])
 {
+    // Before anything else: --help and --version need no display and must
+    // not create the settings store.
+    QStringList arguments;
+    for (int i = 0; i < argc; ++i)
+        arguments << QString::fromLocal8Bit(argv[i]);
+    const CommandLine::Result command = CommandLine::parse(arguments);
+    if (command.kind == CommandLine::Result::Kind::Print)
+        return print(command.text, command.toStandardError, command.exitCode);
+    if (command.kind == CommandLine::Result::Kind::Send)
+        return sendCommand(argc, argv, command.command);
+
     // Window placement, colour-key transparency, idle time and key grabs
     // need X11; on a Wayland desktop that means XWayland.
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
@@ -43,8 +114,11 @@ int main(int argc, char* argv[])
     const QString storePath = defaultStorePath();
     SingleInstance instance(singleInstanceKey(storePath),
                             QStandardPaths::writableLocation(QStandardPaths::RuntimeLocation));
-    if (!instance.claim())
+    // Started for a command: a program that runs already takes it, and
+    // this one leaves quietly instead of bringing its window up.
+    if (!instance.claim(!command.tray))
         return 0;
+    AppFiles::warnAboutMissingFiles();
 
     UserStore store = openUserStore(storePath);
     IconvCodePage codePage;
@@ -66,7 +140,18 @@ int main(int argc, char* argv[])
 
     FrmMain window(platform, reg, tray);
     QObject::connect(&instance, &SingleInstance::showRequested, &window, &FrmMain::showMainWindow);
+    instance.setCommandHandler([&window](const QByteArray& message) {
+        const std::optional<CommandLine::Command> request = CommandLine::Command::fromJson(message);
+        if (!request) {
+            qWarning("lantoshut: refused a malformed command on the single-instance channel");
+            return CommandLine::Answer{CommandLine::kUsageError,
+                                       QStringLiteral("lantoshut: the running program refused the "
+                                                      "command\n")}
+                .toMessage();
+        }
+        return window.runCommand(*request).toMessage();
+    });
     QObject::connect(&window, &FrmMain::exited, &app, &QApplication::quit, Qt::QueuedConnection);
-    window.load(storeNoticeText(store));
+    window.load(storeNoticeText(store), command.tray);
     return QApplication::exec();
 }

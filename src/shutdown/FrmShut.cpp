@@ -169,21 +169,10 @@ void FrmShut::dailyClicked(bool ticked)
 
 void FrmShut::storeEntries()
 {
-    auto write = [this](const char* name, const QString& text) {
-        m_reg.RegWriteString(HKLM, Key::Shut, QLatin1String(name), text);
-    };
-    auto flag = [](const QRadioButton* option) {
-        return option->isChecked() ? Stored::True : Stored::False;
-    };
-    write("Op1", flag(m_ui->Option1));
-    write("Op2", flag(m_ui->Option2));
-    write("Op3", flag(m_ui->Option3));
-    write("Op4", flag(m_ui->Option4));
-    write("TxtTime", m_ui->Text1->text());
-    write("Time", StoredTime::dateTimeText(
-                      QDateTime(m_platform.clock.now().date(), m_ui->DTPicker2->time())));
-    write("Style", QString::number(chosenIndex(m_ui->Combo1)));
-    write("IsToday", QString::number(chosenIndex(m_ui->Combo2)));
+    ShutSchedule::storeEntries(m_reg,
+                               {mode(), m_ui->Text1->text(),
+                                QDateTime(m_platform.clock.now().date(), m_ui->DTPicker2->time()),
+                                chosenIndex(m_ui->Combo1), chosenIndex(m_ui->Combo2)});
 }
 
 void FrmShut::execute()

@@ -1,6 +1,7 @@
 #include "shutdown/ShutSchedule.h"
 
 #include "settings/KeyLayout.h"
+#include "settings/ModReg.h"
 #include "settings/StoredTime.h"
 #include "shutdown/texts.h"
 #include "timing/Countdown.h"
@@ -95,6 +96,21 @@ DialogResult fromDialog(const DialogEntry& entry, const QTime& now, std::int64_t
         return {Refusal::None, {static_cast<std::int32_t>(seconds), true}};
     }
     return {Refusal::Silent, {}};
+}
+
+void storeEntries(ModReg& reg, const Entries& entries)
+{
+    auto write = [&reg](const char* name, const QString& text) {
+        reg.RegWriteString(Registry::LocalMachine, Key::Shut, QLatin1String(name), text);
+    };
+    const Mode modes[] = {Mode::ClockTime, Mode::Delay, Mode::Uptime, Mode::Idle};
+    const char* flags[] = {"Op1", "Op2", "Op3", "Op4"};
+    for (int i = 0; i < 4; ++i)
+        write(flags[i], entries.mode == modes[i] ? ::Stored::True : ::Stored::False);
+    write("TxtTime", entries.txtTime);
+    write("Time", StoredTime::dateTimeText(entries.time));
+    write("Style", QString::number(entries.style));
+    write("IsToday", QString::number(entries.isToday));
 }
 
 StartupResult fromStore(const Stored& stored, const QTime& now, std::int64_t uptimeSeconds,

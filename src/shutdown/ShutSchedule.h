@@ -1,10 +1,13 @@
 #pragma once
 
+#include <QDateTime>
 #include <QString>
 #include <QTime>
 
 #include <cstdint>
 #include <optional>
+
+class ModReg;
 
 // How a timed power action gets its starting count: from the dialog's
 // entries, or from the stored schedule when the program starts.
@@ -52,6 +55,18 @@ struct DialogResult {
 
 DialogResult fromDialog(const DialogEntry& entry, const QTime& now, std::int64_t uptimeSeconds,
                         bool idleTimeAvailable);
+
+// What "执行" stores under Software\LantoShut\Shut before its checks, so the
+// dialog opens with the last entry, also one that was refused.
+struct Entries {
+    Mode mode = Mode::None;
+    QString txtTime;
+    QDateTime time;
+    int style = 0;   // the action list's index, -1 for typed text
+    int isToday = 0; // the day list's index
+};
+
+void storeEntries(ModReg& reg, const Entries& entries);
 
 // --- Start-up ---
 

@@ -17,6 +17,11 @@ inline const QString StartupShutDown = QStringLiteral("关机计算机");
 inline const QString StartupReboot = QStringLiteral("重启计算机");
 inline const QString StartupLogoff = QStringLiteral("注销计算机");
 
+// The dialog's list of actions, by action index; the command line arms
+// with the same texts.
+inline const QString Actions[] = {QStringLiteral("关闭计算机"), QStringLiteral("重启计算机"),
+                                  QStringLiteral("注销计算机")};
+
 // The dialog's refusals ("错误提示").
 inline const QString Passed = QStringLiteral("您输入的时间已过,请重新输入！");
 inline const QString TooLong = QStringLiteral("您输入的时间大于1440分钟(24小时),请重新输入！");

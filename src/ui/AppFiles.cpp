@@ -6,31 +6,88 @@
 
 namespace AppFiles {
 
+namespace {
+
+QString installedDataDir(const QString& programDir)
+{
+    return QDir::cleanPath(programDir + QStringLiteral("/../share/lantoshut"));
+}
+
+QString installedHelperDir(const QString& programDir)
+{
+    return QDir::cleanPath(programDir + QStringLiteral("/../libexec/lantoshut"));
+}
+
+// The installed folder first: /usr/bin may well hold another package's
+// program called "snapshot", and it must never be started in place of ours.
+QString firstFile(const QString& installedDir, const QString& programDir, const QString& name)
+{
+    for (const QString& dir : {installedDir, QDir::cleanPath(programDir)}) {
+        const QString candidate = dir + u'/' + name;
+        if (QFileInfo(candidate).isFile())
+            return candidate;
+    }
+    return {};
+}
+
+struct Shipped {
+    const char* name;
+    QString (*installedDir)(const QString& programDir);
+};
+
+// The files an installation must hold; the read-me is optional, as "软件说明"
+// quietly does nothing without it.
+const Shipped kShipped[] = {
+    {"adamant.she", installedDataDir},
+    {"tixing.wav", installedDataDir},
+    {"snapshot", installedHelperDir},
+};
+
+} // namespace
+
 QString programDir()
 {
     return QCoreApplication::applicationDirPath();
 }
 
+QString assetIn(const QString& programDir, const QString& name)
+{
+    return firstFile(installedDataDir(programDir), programDir, name);
+}
+
+QString helperIn(const QString& programDir, const QString& name)
+{
+    const QString found = firstFile(installedHelperDir(programDir), programDir, name);
+    return found.isEmpty() ? QDir::cleanPath(programDir) + u'/' + name : found;
+}
+
 QString asset(const QString& name)
 {
-    const QDir dir(programDir());
-    for (const QString& candidate :
-         {dir.filePath(name), dir.filePath(QStringLiteral("../share/lantoshut/") + name),
-          QDir(QStringLiteral(LANTOSHUT_DATADIR)).filePath(name)}) {
-        if (QFileInfo(candidate).isFile())
-            return QDir::cleanPath(candidate);
-    }
-    return {};
+    return assetIn(programDir(), name);
 }
 
 QString helperProgram(const QString& name)
 {
-    const QDir dir(programDir());
-    const QString beside = dir.filePath(name);
-    const QString installed = dir.filePath(QStringLiteral("../libexec/lantoshut/") + name);
-    if (!QFileInfo(beside).isFile() && QFileInfo(installed).isFile())
-        return QDir::cleanPath(installed);
-    return beside;
+    return helperIn(programDir(), name);
+}
+
+QStringList missingFilesIn(const QString& programDir)
+{
+    QStringList lines;
+    for (const Shipped& file : kShipped) {
+        const QString name = QString::fromUtf8(file.name);
+        const QString installedDir = file.installedDir(programDir);
+        if (firstFile(installedDir, programDir, name).isEmpty())
+            lines << QStringLiteral("missing file %1 (looked in %2 and %3)")
+                         .arg(name, installedDir, QDir::cleanPath(programDir));
+    }
+    return lines;
+}
+
+void warnAboutMissingFiles()
+{
+    for (const QString& line : missingFilesIn(programDir()))
+        qWarning().noquote() << line;
 }
 
 } // namespace AppFiles

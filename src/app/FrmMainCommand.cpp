@@ -1,0 +1,199 @@
+// Commands from the command line, as they reach the running program over
+// the single-instance channel: `--shutdown --in 30` and the like do what
+// "执行" in "定时关机设置" does, `--cancel` what a double-click on LblShut
+// does, and `--status` reads the four services off the status panel.
+
+#include "app/FrmMain.h"
+#include "launch/texts.h"
+#include "period/texts.h"
+#include "platform/Autostart.h"
+#include "platform/Clock.h"
+#include "platform/IdleTime.h"
+#include "reminder/texts.h"
+#include "settings/KeyLayout.h"
+#include "settings/ModReg.h"
+#include "settings/StoredTime.h"
+#include "shutdown/texts.h"
+#include "timing/TimeText.h"
+#include "ui/ClickLabel.h"
+#include "ui_FrmMain.h"
+
+#include <QJsonDocument>
+#include <QJsonObject>
+
+using CommandLine::Answer;
+using CommandLine::Command;
+
+namespace {
+
+constexpr auto HKLM = Registry::LocalMachine;
+
+QTime wholeSeconds(const QTime& t)
+{
+    return QTime(t.hour(), t.minute(), t.second());
+}
+
+ShutSchedule::Mode scheduleMode(Command::Mode mode)
+{
+    switch (mode) {
+    case Command::Mode::At:
+        return ShutSchedule::Mode::ClockTime;
+    case Command::Mode::In:
+        return ShutSchedule::Mode::Delay;
+    case Command::Mode::Uptime:
+        return ShutSchedule::Mode::Uptime;
+    case Command::Mode::Idle:
+        return ShutSchedule::Mode::Idle;
+    }
+    return ShutSchedule::Mode::None;
+}
+
+QString refusalText(ShutSchedule::Refusal refusal)
+{
+    switch (refusal) {
+    case ShutSchedule::Refusal::Passed:
+        return ShutText::Passed;
+    case ShutSchedule::Refusal::TooLong:
+        return ShutText::TooLong;
+    case ShutSchedule::Refusal::Zero:
+        return ShutText::Zero;
+    case ShutSchedule::Refusal::BelowUptime:
+        return ShutText::BelowUptime;
+    case ShutSchedule::Refusal::NoIdleTime:
+        return ShutText::NoIdleTime;
+    case ShutSchedule::Refusal::Silent:
+    case ShutSchedule::Refusal::None:
+        break;
+    }
+    return {};
+}
+
+} // namespace
+
+Answer FrmMain::runCommand(const Command& command)
+{
+    switch (command.kind) {
+    case Command::Kind::Arm:
+        return armFromCommand(command);
+    case Command::Kind::Cancel:
+        cancelShut();
+        return {0, m_ui->LblShut->text() + u'\n'};
+    case Command::Kind::Status:
+        return {0, serviceStatus(command.json)};
+    }
+    return {CommandLine::kUsageError, {}};
+}
+
+Answer FrmMain::armFromCommand(const Command& command)
+{
+    auto read = [this](const char* name) {
+        return m_reg.RegReadString(HKLM, Key::Shut, QLatin1String(name));
+    };
+    const QDateTime now = m_platform.clock.now();
+    const bool clockTime = command.mode == Command::Mode::At;
+
+    // The "每天" box, as a click would leave it: ticking it stores the flag
+    // and the start with the session, clearing it stores only the flag.
+    const bool wasDaily = read("IsEveryday").trimmed().toInt() != 0;
+    if (command.daily) {
+        m_reg.RegWriteString(HKLM, Key::Shut, QStringLiteral("IsEveryday"), Stored::Ticked);
+        m_platform.autostart.setEnabled(true);
+    } else if (wasDaily) {
+        m_reg.RegWriteString(HKLM, Key::Shut, QStringLiteral("IsEveryday"), Stored::Unticked);
+    }
+
+    // The fields the command does not name keep what the dialog would show
+    // from the store, so it stores them back unchanged, as "执行" does.
+    ShutSchedule::Entries entries;
+    entries.mode = scheduleMode(command.mode);
+    const QString storedMinutes = read("TxtTime");
+    entries.txtTime = clockTime ? (storedMinutes.isEmpty() ? QStringLiteral("30") : storedMinutes)
+                                : QString::number(command.minutes);
+    const std::optional<QTime> storedTime = StoredTime::timeOfDay(read("Time"));
+    const QTime picker =
+        clockTime ? command.at : (storedTime ? *storedTime : wholeSeconds(now.time()));
+    entries.time = QDateTime(now.date(), picker);
+    entries.style = command.action;
+    const QString storedDay = read("IsToday").trimmed();
+    entries.isToday =
+        clockTime ? (command.tomorrow ? 1 : 0) : (storedDay == QLatin1String("1") ? 1 : 0);
+    ShutSchedule::storeEntries(m_reg, entries);
+
+    ShutSchedule::DialogEntry entry;
+    entry.mode = entries.mode;
+    entry.dayIndex = entries.isToday;
+    entry.picker = picker;
+    entry.minutesText = entries.txtTime;
+    const ShutSchedule::DialogResult result = ShutSchedule::fromDialog(
+        entry, wholeSeconds(now.time()), TimeText::bootSeconds(m_platform.clock.bootMs()),
+        m_platform.idleTime.idleMs().has_value());
+    if (result.refusal != ShutSchedule::Refusal::None)
+        return {CommandLine::kUsageError,
+                QStringLiteral("lantoshut: %1\n").arg(refusalText(result.refusal))};
+
+    if (result.arming.idle)
+        m_reg.RegWriteString(HKLM, Key::Main, QStringLiteral("FreeTime"),
+                             QString::number(result.arming.seconds));
+    const QString action = ShutText::Actions[command.action];
+    armShut(result.arming, action, static_cast<std::int16_t>(command.action));
+
+    const QString left = TimeText::span(result.arming.seconds);
+    if (result.arming.idle)
+        return {0, QStringLiteral("%1: %2 after %3 without mouse or keyboard input\n")
+                       .arg(m_ui->LblShut->text(), action, left)};
+    const QDateTime due = now.addSecs(result.arming.seconds);
+    return {0, QStringLiteral("%1: %2 at %3 (in %4)\n")
+                   .arg(m_ui->LblShut->text(), action,
+                        due.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")), left)};
+}
+
+QString FrmMain::serviceStatus(bool json) const
+{
+    struct Service {
+        const char* key;
+        const char* name;
+        bool armed;
+        QString state;
+        QString left; // empty: the service has no countdown
+        QString action;
+    };
+    const Service services[] = {
+        {"shutdown", "定时关机", m_shut->counting(), m_ui->LblShut->text(), m_ui->Label1_0->text(),
+         m_shut->counting() ? m_shut->ShutActionText() : QString()},
+        {"reminder",
+         "定时提醒",
+         m_promt->counting(),
+         m_ui->LblPromt->text(),
+         m_ui->Label1_1->text(),
+         {}},
+        {"launch", "定时启动", m_run->counting(), m_ui->LblRun->text(), m_ui->Label1_3->text(), {}},
+        {"period",
+         "时段关机",
+         m_ui->LblGuaji->text() == PartText::Enabled,
+         m_ui->LblGuaji->text(),
+         {},
+         {}},
+    };
+    if (json) {
+        QJsonObject all;
+        for (const Service& s : services) {
+            QJsonObject o{{QStringLiteral("armed"), s.armed}, {QStringLiteral("state"), s.state}};
+            if (!s.left.isEmpty())
+                o.insert(QStringLiteral("left"), s.left);
+            if (!s.action.isEmpty())
+                o.insert(QStringLiteral("action"), s.action);
+            all.insert(QLatin1String(s.key), o);
+        }
+        return QString::fromUtf8(QJsonDocument(all).toJson(QJsonDocument::Compact)) + u'\n';
+    }
+    QString text;
+    for (const Service& s : services) {
+        text += QString::fromUtf8(s.name) + QStringLiteral("  ") + s.state;
+        if (s.armed && !s.action.isEmpty())
+            text += QStringLiteral("  ") + s.action;
+        if (s.armed && !s.left.isEmpty())
+            text += QStringLiteral("  ") + s.left;
+        text += u'\n';
+    }
+    return text;
+}

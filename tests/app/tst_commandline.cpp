@@ -1,0 +1,240 @@
+// The arguments of `lantoshut`: --help and --version answer and leave, Qt's
+// own options pass through to QApplication, the commands for the timed
+// power action become one JSON message for the running program, and
+// everything else is a usage error or the dialog's own refusal.
+
+#include "app/CommandLine.h"
+#include "shutdown/texts.h"
+
+#include <QJsonDocument>
+#include <QTest>
+
+using CommandLine::Command;
+using CommandLine::Result;
+
+class TestCommandLine : public QObject {
+    Q_OBJECT
+
+private Q_SLOTS:
+    void parse_data();
+    void parse();
+    void helpListsOurOptionsOnly();
+    void messageRoundTrip();
+    void malformedMessages_data();
+    void malformedMessages();
+    void answerMessage();
+};
+
+void TestCommandLine::parse_data()
+{
+    QTest::addColumn<QStringList>("arguments");
+    QTest::addColumn<int>("kind");
+    // Print: a piece of the text. Send: the message for the program.
+    QTest::addColumn<QString>("expected");
+    QTest::addColumn<int>("exitCode");
+
+    const int start = int(Result::Kind::Start);
+    const int print = int(Result::Kind::Print);
+    const int send = int(Result::Kind::Send);
+    const QString usage = QStringLiteral("Usage: lantoshut [options]\n");
+    const QString version = QStringLiteral("lantoshut " LANTOSHUT_VERSION "\n");
+    auto row = [](const char* name, const char* args) -> QTestData& {
+        QStringList list{QStringLiteral("/opt/x/bin/lantoshut")};
+        const QString text = QString::fromUtf8(args);
+        if (!text.isEmpty())
+            list += text.split(u' ');
+        return QTest::newRow(name) << list;
+    };
+    auto arm = [](const char* rest) {
+        return QStringLiteral(R"({"command":"arm",%1})").arg(QString::fromUtf8(rest));
+    };
+
+    row("no arguments", "") << start << QString() << 0;
+    row("--tray", "--tray") << start << QString() << 0;
+    row("--help", "--help") << print << usage << 0;
+    row("-h", "-h") << print << usage << 0;
+    row("-?", "-?") << print << usage << 0;
+    row("--version", "--version") << print << version << 0;
+    row("-v", "-v") << print << version << 0;
+    row("help wins over a stray argument", "--help x") << print << usage << 0;
+    row("Qt options pass", "-platform offscreen -reverse -session 1a2b") << start << QString() << 0;
+    row("Qt option with two dashes", "--style=fusion") << start << QString() << 0;
+
+    // Commands.
+    row("delay", "--shutdown --in 30")
+        << send << arm(R"("action":0,"daily":false,"minutes":30,"mode":"in")") << 0;
+    row("clock time tomorrow", "--reboot --at 22:30 --tomorrow")
+        << send << arm(R"("action":1,"daily":false,"mode":"at","time":"22:30:00","tomorrow":true)")
+        << 0;
+    row("clock time with seconds, one-digit hour", "--logoff --at 7:05:09")
+        << send << arm(R"("action":2,"daily":false,"mode":"at","time":"7:05:09","tomorrow":false)")
+        << 0;
+    row("uptime, every day", "--logoff --uptime 120 --daily")
+        << send << arm(R"("action":2,"daily":true,"minutes":120,"mode":"uptime")") << 0;
+    row("idle at the limit", "--shutdown --idle 1440")
+        << send << arm(R"("action":0,"daily":false,"minutes":1440,"mode":"idle")") << 0;
+    row("leading zeros", "--shutdown --in 007")
+        << send << arm(R"("action":0,"daily":false,"minutes":7,"mode":"in")") << 0;
+    row("cancel", "--cancel") << send << QStringLiteral(R"({"command":"cancel"})") << 0;
+    row("status", "--status") << send << QStringLiteral(R"({"command":"status","json":false})")
+                              << 0;
+    row("status as JSON", "--status --json")
+        << send << QStringLiteral(R"({"command":"status","json":true})") << 0;
+
+    // The dialog's own words for the minutes it refuses.
+    row("zero minutes", "--shutdown --in 0") << print << ShutText::Zero << 1;
+    row("zeros", "--shutdown --idle 000") << print << ShutText::Zero << 1;
+    row("above 1440", "--shutdown --in 1441") << print << ShutText::TooLong << 1;
+    row("uptime above 1440", "--reboot --uptime 1441") << print << ShutText::TooLong << 1;
+    row("a huge number", "--shutdown --in 99999999999999999999") << print << ShutText::TooLong << 1;
+
+    // Usage errors.
+    row("unknown option", "--shutdwon")
+        << print << QStringLiteral("Unknown option 'shutdwon'") << 1;
+    row("one dash is one word", "-hv") << print << QStringLiteral("Unknown option 'hv'") << 1;
+    row("Qt option without its value", "-platform")
+        << print << QStringLiteral("Missing value after '-platform'") << 1;
+    row("value on a flag", "--version=2")
+        << print << QStringLiteral("Unexpected value after '--version'") << 1;
+    row("positional argument", "file.txt")
+        << print << QStringLiteral("unexpected argument 'file.txt'") << 1;
+    row("minutes not a number", "--shutdown --in abc")
+        << print << QStringLiteral("--in takes a whole number of minutes, not 'abc'") << 1;
+    row("negative minutes", "--shutdown --idle -5")
+        << print << QStringLiteral("--idle takes a whole number of minutes, not '-5'") << 1;
+    row("fractional minutes", "--shutdown --uptime 1.5")
+        << print << QStringLiteral("--uptime takes a whole number of minutes, not '1.5'") << 1;
+    row("minutes missing", "--shutdown --in")
+        << print << QStringLiteral("Missing value after '--in'") << 1;
+    row("hour 24", "--shutdown --at 24:00")
+        << print << QStringLiteral("--at takes a time of day as H:MM or H:MM:SS, not '24:00'") << 1;
+    row("minute 60", "--shutdown --at 12:60") << print << QStringLiteral("not '12:60'") << 1;
+    row("no minutes in the time", "--shutdown --at 12") << print << QStringLiteral("not '12'") << 1;
+    row("a time with words", "--shutdown --at noon") << print << QStringLiteral("not 'noon'") << 1;
+    row("--tomorrow without --at", "--shutdown --in 5 --tomorrow")
+        << print << QStringLiteral("--tomorrow goes with --at") << 1;
+    row("no action", "--in 5") << print << QStringLiteral("say what to do") << 1;
+    row("only --daily", "--daily") << print << QStringLiteral("say what to do") << 1;
+    row("no time", "--reboot") << print << QStringLiteral("say when") << 1;
+    row("two actions", "--shutdown --reboot --in 5")
+        << print << QStringLiteral("choose one of --shutdown, --reboot and --logoff") << 1;
+    row("two modes", "--shutdown --in 5 --idle 5")
+        << print << QStringLiteral("choose one of --at, --in, --uptime and --idle") << 1;
+    row("cancel and arm", "--cancel --shutdown --in 5")
+        << print << QStringLiteral("--cancel goes alone") << 1;
+    row("cancel and status", "--status --cancel")
+        << print << QStringLiteral("--cancel goes alone") << 1;
+    row("status and arm", "--status --reboot --in 5")
+        << print << QStringLiteral("--status goes alone") << 1;
+    row("--json without --status", "--json")
+        << print << QStringLiteral("--json goes with --status") << 1;
+}
+
+void TestCommandLine::parse()
+{
+    QFETCH(QStringList, arguments);
+    QFETCH(int, kind);
+    QFETCH(QString, expected);
+    QFETCH(int, exitCode);
+
+    const Result result = CommandLine::parse(arguments);
+    QCOMPARE(int(result.kind), kind);
+    switch (result.kind) {
+    case Result::Kind::Start:
+        QCOMPARE(result.tray, arguments.contains(QStringLiteral("--tray")));
+        break;
+    case Result::Kind::Send:
+        QCOMPARE(QJsonDocument::fromJson(result.command.toJson()),
+                 QJsonDocument::fromJson(expected.toUtf8()));
+        break;
+    case Result::Kind::Print:
+        QCOMPARE(result.exitCode, exitCode);
+        QCOMPARE(result.toStandardError, exitCode != 0);
+        QVERIFY2(result.text.contains(expected), qPrintable(result.text));
+        QVERIFY(result.text.endsWith(u'\n'));
+        if (exitCode != 0)
+            QVERIFY(result.text.startsWith(QStringLiteral("lantoshut: ")));
+        break;
+    }
+}
+
+void TestCommandLine::helpListsOurOptionsOnly()
+{
+    const QString text =
+        CommandLine::parse({QStringLiteral("lantoshut"), QStringLiteral("--help")}).text;
+    QVERIFY(text.startsWith(QStringLiteral("Usage: lantoshut [options]\n")));
+    for (const char* shown : {"--version", "--shutdown", "--at <H:MM[:SS]>", "--idle <MINUTES>",
+                              "--status", "岚拓关机助手", "lantoshut --shutdown --in 30"})
+        QVERIFY2(text.contains(QString::fromUtf8(shown)), shown);
+    for (const char* hidden : {"platform", "session", "reverse", "help-all", "--tray"})
+        QVERIFY2(!text.contains(QLatin1String(hidden)), hidden);
+}
+
+void TestCommandLine::messageRoundTrip()
+{
+    const char* const commands[] = {"--shutdown --in 30",
+                                    "--reboot --at 22:30:15 --tomorrow",
+                                    "--logoff --uptime 1 --daily",
+                                    "--shutdown --idle 20",
+                                    "--cancel",
+                                    "--status --json"};
+    for (const char* args : commands) {
+        QStringList list{QStringLiteral("lantoshut")};
+        list += QString::fromUtf8(args).split(u' ');
+        const Result result = CommandLine::parse(list);
+        QCOMPARE(result.kind, Result::Kind::Send);
+        const std::optional<Command> back = Command::fromJson(result.command.toJson());
+        QVERIFY2(back && *back == result.command, args);
+    }
+}
+
+void TestCommandLine::malformedMessages_data()
+{
+    QTest::addColumn<QByteArray>("message");
+    QTest::newRow("not JSON") << QByteArray("shutdown now");
+    QTest::newRow("an array") << QByteArray(R"(["cancel"])");
+    QTest::newRow("unknown command") << QByteArray(R"({"command":"poweroff"})");
+    QTest::newRow("cancel with more") << QByteArray(R"({"command":"cancel","action":0})");
+    QTest::newRow("status json not a flag") << QByteArray(R"({"command":"status","json":1})");
+    QTest::newRow("no action") << QByteArray(
+        R"({"command":"arm","daily":false,"minutes":30,"mode":"in"})");
+    QTest::newRow("action 3") << QByteArray(
+        R"({"command":"arm","action":3,"daily":false,"minutes":30,"mode":"in"})");
+    QTest::newRow("minutes 0") << QByteArray(
+        R"({"command":"arm","action":0,"daily":false,"minutes":0,"mode":"in"})");
+    QTest::newRow("minutes 1441") << QByteArray(
+        R"({"command":"arm","action":0,"daily":false,"minutes":1441,"mode":"idle"})");
+    QTest::newRow("minutes a fraction")
+        << QByteArray(R"({"command":"arm","action":0,"daily":false,"minutes":1.5,"mode":"in"})");
+    QTest::newRow("minutes a text")
+        << QByteArray(R"({"command":"arm","action":0,"daily":false,"minutes":"30","mode":"in"})");
+    QTest::newRow("unknown mode") << QByteArray(
+        R"({"command":"arm","action":0,"daily":false,"minutes":30,"mode":"soon"})");
+    QTest::newRow("a key too many") << QByteArray(
+        R"({"command":"arm","action":0,"daily":false,"minutes":30,"mode":"in","run":"rm -rf"})");
+    QTest::newRow("no time of day") << QByteArray(
+        R"({"command":"arm","action":0,"daily":false,"mode":"at","time":"25:00:00","tomorrow":false})");
+    QTest::newRow("minutes in clock mode") << QByteArray(
+        R"({"command":"arm","action":0,"daily":false,"minutes":5,"mode":"at","time":"1:00:00","tomorrow":false})");
+}
+
+void TestCommandLine::malformedMessages()
+{
+    QFETCH(QByteArray, message);
+    QVERIFY(!Command::fromJson(message));
+}
+
+void TestCommandLine::answerMessage()
+{
+    const CommandLine::Answer answer{1, QStringLiteral("lantoshut: 您输入的时间已过\nline two\n")};
+    const std::optional<CommandLine::Answer> back =
+        CommandLine::Answer::fromMessage(answer.toMessage());
+    QVERIFY(back);
+    QCOMPARE(back->exitCode, 1);
+    QCOMPARE(back->text, answer.text);
+    QVERIFY(!CommandLine::Answer::fromMessage("no status line"));
+    QVERIFY(!CommandLine::Answer::fromMessage("x\ntext"));
+}
+
+QTEST_GUILESS_MAIN(TestCommandLine)
+#include "tst_commandline.moc"

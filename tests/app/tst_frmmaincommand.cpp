@@ -1,0 +1,199 @@
+// Commands from the command line in the running program: arming does what
+// "执行" does (the same stored entries, checks and refusals, the same
+// countdown replacing the one that ran), --cancel stops it as a double-click
+// on LblShut does, and --status reads the four services off the panel.
+
+#include "MainWindowFixture.h"
+#include "app/CommandLine.h"
+#include "settings/KeyLayout.h"
+#include "shutdown/texts.h"
+#include "timing/TimeText.h"
+
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QTest>
+
+using CommandLine::Answer;
+using CommandLine::Command;
+
+namespace {
+
+Command command(const char* args)
+{
+    QStringList list{QStringLiteral("lantoshut")};
+    list += QString::fromUtf8(args).split(u' ');
+    const CommandLine::Result result = CommandLine::parse(list);
+    if (result.kind != CommandLine::Result::Kind::Send)
+        qFatal("not a command: %s", args);
+    return result.command;
+}
+
+} // namespace
+
+class TestFrmMainCommand : public QObject {
+    Q_OBJECT
+
+private Q_SLOTS:
+    void arming_data();
+    void arming();
+    void refusal_data();
+    void refusal();
+    void dailyBox();
+    void cancel();
+    void status();
+};
+
+void TestFrmMainCommand::arming_data()
+{
+    QTest::addColumn<QString>("args");
+    QTest::addColumn<int>("seconds");
+    QTest::addColumn<int>("style");
+    QTest::addColumn<QString>("op");      // the mode flag stored "True"
+    QTest::addColumn<QString>("txtTime"); // as stored
+    QTest::addColumn<QString>("answer");  // a piece of the printed line
+
+    // Now is 21:59:00 with one hour of uptime.
+    QTest::newRow("delay") << "--shutdown --in 30" << 1800 << 0 << "Op2"
+                           << "30"
+                           << "关闭计算机 at 2026-12-12 22:29:00 (in 00:30:00)";
+    QTest::newRow("clock time today") << "--reboot --at 22:30" << 1860 << 1 << "Op1"
+                                      << "45"
+                                      << "重启计算机 at 2026-12-12 22:30:00 (in 00:31:00)";
+    QTest::newRow("clock time tomorrow") << "--logoff --at 8:00 --tomorrow" << 36060 << 2 << "Op1"
+                                         << "45"
+                                         << "注销计算机 at 2026-12-13 08:00:00";
+    QTest::newRow("uptime") << "--shutdown --uptime 90" << 1800 << 0 << "Op3"
+                            << "90"
+                            << "at 2026-12-12 22:29:00";
+    QTest::newRow("idle") << "--shutdown --idle 20" << 1200 << 0 << "Op4"
+                          << "20"
+                          << "关闭计算机 after 00:20:00 without mouse or keyboard input";
+}
+
+void TestFrmMainCommand::arming()
+{
+    QFETCH(QString, args);
+    QFETCH(int, seconds);
+    QFETCH(int, style);
+    QFETCH(QString, op);
+    QFETCH(QString, txtTime);
+    QFETCH(QString, answer);
+
+    MainWindowFixture f(QTime(21, 59, 0));
+    // What the dialog left last time; a command naming no minutes keeps it.
+    f.store(Key::Shut, QStringLiteral("TxtTime"), QStringLiteral("45"));
+    // A countdown that runs: the command replaces it, as "执行" does.
+    f.window().armShut({600, false}, QStringLiteral("注销计算机"), 2);
+
+    const Answer reply = f.window().runCommand(command(args.toUtf8().constData()));
+    QCOMPARE(reply.exitCode, 0);
+    QVERIFY2(reply.text.contains(answer), qPrintable(reply.text));
+    QVERIFY(reply.text.startsWith(ShutText::Enabled));
+
+    const TimedShutdown& shut = f.window().timedShutdown();
+    QVERIFY(shut.counting());
+    QCOMPARE(shut.ShutSeconds(), seconds);
+    QCOMPARE(shut.ShutStyle(), style);
+    QCOMPARE(shut.ShutActionText(), ShutText::Actions[style]);
+    QCOMPARE(shut.watchingIdle(), op == QLatin1String("Op4"));
+    QCOMPARE(f.text(QStringLiteral("LblShut")), ShutText::Enabled);
+    QCOMPARE(f.text(QStringLiteral("Label1_0")), TimeText::span(seconds));
+
+    for (const char* flag : {"Op1", "Op2", "Op3", "Op4"})
+        QCOMPARE(f.stored(Key::Shut, QLatin1String(flag)),
+                 op == QLatin1String(flag) ? Stored::True : Stored::False);
+    QCOMPARE(f.stored(Key::Shut, QStringLiteral("TxtTime")), txtTime);
+    QCOMPARE(f.stored(Key::Shut, QStringLiteral("Style")), QString::number(style));
+    if (op == QLatin1String("Op4"))
+        QCOMPARE(f.stored(Key::Main, QStringLiteral("FreeTime")), QString::number(seconds));
+}
+
+void TestFrmMainCommand::refusal_data()
+{
+    QTest::addColumn<QString>("args");
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QString>("op");
+    QTest::newRow("clock time passed") << "--shutdown --at 21:59" << ShutText::Passed << "Op1";
+    QTest::newRow("uptime reached") << "--reboot --uptime 60" << ShutText::BelowUptime << "Op3";
+}
+
+void TestFrmMainCommand::refusal()
+{
+    QFETCH(QString, args);
+    QFETCH(QString, text);
+    QFETCH(QString, op);
+
+    MainWindowFixture f(QTime(21, 59, 0));
+    f.window().armShut({600, false}, QStringLiteral("注销计算机"), 2);
+
+    const Answer reply = f.window().runCommand(command(args.toUtf8().constData()));
+    QCOMPARE(reply.exitCode, 1);
+    QCOMPARE(reply.text, QStringLiteral("lantoshut: %1\n").arg(text));
+    // Nothing armed: the running countdown goes on as it was.
+    QCOMPARE(f.window().timedShutdown().ShutSeconds(), 600);
+    QCOMPARE(f.window().timedShutdown().ShutStyle(), 2);
+    // But the entry is stored, as "执行" stores it before its checks.
+    QCOMPARE(f.stored(Key::Shut, op), Stored::True);
+    // No message box in the running program: the answer is the message.
+    QVERIFY(f.answers.asked.isEmpty());
+}
+
+void TestFrmMainCommand::dailyBox()
+{
+    MainWindowFixture f(QTime(21, 59, 0));
+    QVERIFY(f.window().runCommand(command("--shutdown --in 30 --daily")).exitCode == 0);
+    QCOMPARE(f.stored(Key::Shut, QStringLiteral("IsEveryday")), Stored::Ticked);
+    QVERIFY(f.p.autostart.enabled);
+
+    // Without --daily the box is cleared; the start with the session stays.
+    QVERIFY(f.window().runCommand(command("--shutdown --in 30")).exitCode == 0);
+    QCOMPARE(f.stored(Key::Shut, QStringLiteral("IsEveryday")), Stored::Unticked);
+    QVERIFY(f.p.autostart.enabled);
+}
+
+void TestFrmMainCommand::cancel()
+{
+    MainWindowFixture f(QTime(21, 59, 0));
+    QCOMPARE(f.window().runCommand(command("--shutdown --in 30")).exitCode, 0);
+    const Answer reply = f.window().runCommand(command("--cancel"));
+    QCOMPARE(reply.exitCode, 0);
+    QCOMPARE(reply.text, ShutText::Disabled + u'\n');
+    QVERIFY(!f.window().timedShutdown().counting());
+    QCOMPARE(f.text(QStringLiteral("LblShut")), ShutText::Disabled);
+    QCOMPARE(f.text(QStringLiteral("Label1_0")), ShutText::NoTime);
+}
+
+void TestFrmMainCommand::status()
+{
+    MainWindowFixture f(QTime(21, 59, 0));
+    f.window();
+    QCOMPARE(f.window().runCommand(command("--reboot --in 30")).exitCode, 0);
+    f.window().tickPart();
+
+    const QStringList lines = f.window().runCommand(command("--status")).text.split(u'\n');
+    QCOMPARE(lines.size(), 5); // four services and the final end of line
+    QCOMPARE(lines[0], QStringLiteral("定时关机  定时关机服务已启用  重启计算机  00:30:00"));
+    QCOMPARE(lines[1], QStringLiteral("定时提醒  定时提醒服务未启用"));
+    QCOMPARE(lines[2], QStringLiteral("定时启动  定时启动服务未启用"));
+    QCOMPARE(lines[3], QStringLiteral("时段关机  时段关机服务未启用,谢谢使用！"));
+
+    const QJsonObject json =
+        QJsonDocument::fromJson(f.window().runCommand(command("--status --json")).text.toUtf8())
+            .object();
+    QCOMPARE(json.keys(), QStringList({QStringLiteral("launch"), QStringLiteral("period"),
+                                       QStringLiteral("reminder"), QStringLiteral("shutdown")}));
+    const QJsonObject shut = json.value(QStringLiteral("shutdown")).toObject();
+    QCOMPARE(shut.value(QStringLiteral("armed")).toBool(), true);
+    QCOMPARE(shut.value(QStringLiteral("state")).toString(), ShutText::Enabled);
+    QCOMPARE(shut.value(QStringLiteral("action")).toString(), QStringLiteral("重启计算机"));
+    QCOMPARE(shut.value(QStringLiteral("left")).toString(), QStringLiteral("00:30:00"));
+    QCOMPARE(
+        json.value(QStringLiteral("reminder")).toObject().value(QStringLiteral("armed")).toBool(),
+        false);
+    QCOMPARE(
+        json.value(QStringLiteral("period")).toObject().value(QStringLiteral("state")).toString(),
+        QStringLiteral("时段关机服务未启用,谢谢使用！"));
+}
+
+QTEST_MAIN(TestFrmMainCommand)
+#include "tst_frmmaincommand.moc"
