@@ -45,6 +45,7 @@ void FrmMain::load(const QString& storeNotice)
     m_tools->openAtStartup();
 
     m_modHotKey->registerStored();
+    noteMissingHotkeys();
 
     tickClock();
     if (startHidden)
