@@ -322,13 +322,14 @@ e2e_visible_window_count()
     xdotool search --onlyvisible --pid "$1" 2>/dev/null | wc -l
 }
 
-# Saves the screen as shots/NN-NAME.png in the temporary folder.
+# Saves the screen, or only window WINDOW, as shots/NN-NAME.png in the
+# temporary folder.
 e2e_screenshot()
 {
     E2E_STEP=$((E2E_STEP + 1))
     local file
     file=$(printf '%s/shots/%02d-%s.png' "$E2E_TMP" "$E2E_STEP" "$1")
-    import -window root "$file" 2>/dev/null || e2e_log "screenshot $1 failed"
+    import -window "${2:-root}" "$file" 2>/dev/null || e2e_log "screenshot $1 failed"
     e2e_log "screenshot $file"
 }
 

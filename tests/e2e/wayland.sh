@@ -52,17 +52,6 @@ set_idle()
         e2e_fail "cannot set the mocked idle time"
 }
 
-# Saves window ID of the program as shots/NN-NAME.png (XWayland's root
-# window shows nothing of the windows on it).
-shot_window()
-{
-    E2E_STEP=$((E2E_STEP + 1))
-    local file
-    file=$(printf '%s/shots/%02d-%s.png' "$E2E_TMP" "$E2E_STEP" "$2")
-    import -window "$1" "$file" 2>/dev/null || e2e_log "screenshot $2 failed"
-    e2e_log "screenshot $file"
-}
-
 stop_app()
 {
     kill -TERM "$1" 2>/dev/null || true
@@ -80,8 +69,8 @@ e2e_spawn app-without-portal "$E2E_APP"
 pid=$E2E_LAST_PID
 e2e_poll 30 e2e_weston_window_shown "$title" "$pid" || e2e_fail "the main window did not show under weston"
 e2e_poll 15 has_balloon "$pid" || e2e_fail "no balloon about the missing hotkeys"
-shot_window "$(e2e_weston_windows "$title" "$pid" | head -n 1)" first-start-window
-shot_window "$(e2e_balloons "$pid" | head -n 1)" hotkeys-note
+e2e_screenshot first-start-window "$(e2e_weston_windows "$title" "$pid" | head -n 1)"
+e2e_screenshot hotkeys-note "$(e2e_balloons "$pid" | head -n 1)"
 [ "$("$E2E_REG" query HKLM "$main_key" HotKeyNote)" = 1 ] ||
     e2e_fail "the store does not remember that the note was given"
 # Ctrl+1 (Control is mask 4): nobody holds it on XWayland.
@@ -124,7 +113,7 @@ gdbus call --session --dest org.freedesktop.portal.Desktop \
     >/dev/null || e2e_fail "the mock portal could not report the key press"
 e2e_poll 10 e2e_weston_window_shown "$title" "$pid" ||
     e2e_fail "the portal's Activated did not bring up the main window"
-shot_window "$(e2e_weston_windows "$title" "$pid" | head -n 1)" restored-by-portal-hotkey
+e2e_screenshot restored-by-portal-hotkey "$(e2e_weston_windows "$title" "$pid" | head -n 1)"
 
 # The idle countdown runs: without input it would act a minute after the
 # start. Input 20 s in puts it back to the full minute.
