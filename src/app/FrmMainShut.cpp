@@ -54,15 +54,17 @@ void FrmMain::setupShut()
 void FrmMain::syncShutTimers()
 {
     // Both timers tick just after the turn of the second, together with the
-    // clock of the panel: one wake-up a second for all three.
-    if (m_shut->counting())
-        m_tmrShut->start(m_shut->msToNextTick());
-    else
+    // clock of the panel: one wake-up a second for all three. A running
+    // timer is left alone (each tick restarts its own timer): restarting the
+    // other one, due a moment later, would keep it from ever firing.
+    if (!m_shut->counting())
         m_tmrShut->stop();
-    if (m_shut->watchingIdle())
-        m_tmrFree->start(m_shut->msToNextTick());
-    else
+    else if (!m_tmrShut->isActive())
+        m_tmrShut->start(m_shut->msToNextTick());
+    if (!m_shut->watchingIdle())
         m_tmrFree->stop();
+    else if (!m_tmrFree->isActive())
+        m_tmrFree->start(m_shut->msToNextTick());
 }
 
 void FrmMain::armShut(const ShutSchedule::Arming& arming, const QString& actionText,
@@ -76,6 +78,9 @@ void FrmMain::showShutArmed()
 {
     m_ui->LblShut->setText(ShutText::Enabled);
     m_ui->Label1_0->setText(TimeText::span(m_shut->ShutSeconds()));
+    // A new countdown starts its seconds now.
+    m_tmrShut->stop();
+    m_tmrFree->stop();
     syncShutTimers();
 }
 
@@ -95,6 +100,7 @@ void FrmMain::stopShut()
 
 void FrmMain::tickShut()
 {
+    m_tmrShut->stop();
     switch (m_shut->tick()) {
     case TimedShutdown::Step::None:
         break;
@@ -119,6 +125,7 @@ void FrmMain::tickShut()
 
 void FrmMain::tickFree()
 {
+    m_tmrFree->stop();
     m_shut->watchIdle();
     syncShutTimers();
 }

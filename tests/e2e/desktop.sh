@@ -230,7 +230,7 @@ _e2e_session_prepare()
     mkdir -p "$E2E_TMP/shots"
 
     # Nothing of the caller's session may leak in.
-    unset WAYLAND_DISPLAY SESSION_MANAGER DBUS_STARTER_ADDRESS DBUS_STARTER_BUS_TYPE
+    unset WAYLAND_DISPLAY XDG_SESSION_TYPE SESSION_MANAGER DBUS_STARTER_ADDRESS DBUS_STARTER_BUS_TYPE
     export LANG=C.UTF-8 LC_ALL=C.UTF-8
     export QT_QPA_PLATFORM=xcb
     export NO_AT_BRIDGE=1

@@ -53,15 +53,15 @@ void TestPortalHotkeys::cleanup()
 
 void TestPortalHotkeys::press(const QString& session, const QString& shortcut)
 {
-    QDBusMessage emit = QDBusMessage::createMethodCall(kPortal, kPortalPath,
+    QDBusMessage signal = QDBusMessage::createMethodCall(kPortal, kPortalPath,
                                                        u"org.freedesktop.DBus.Mock"_s,
                                                        u"EmitSignal"_s);
-    emit << u"org.freedesktop.portal.GlobalShortcuts"_s << u"Activated"_s << u"osta{sv}"_s
+    signal << u"org.freedesktop.portal.GlobalShortcuts"_s << u"Activated"_s << u"osta{sv}"_s
          << QVariantList{QVariant::fromValue(QDBusVariant(QVariant::fromValue(QDBusObjectPath(session)))),
                          QVariant::fromValue(QDBusVariant(shortcut)),
                          QVariant::fromValue(QDBusVariant(qulonglong(1234))),
                          QVariant::fromValue(QDBusVariant(QVariantMap{}))};
-    const QDBusMessage reply = m_bus.control().call(emit);
+    const QDBusMessage reply = m_bus.control().call(signal);
     QVERIFY2(reply.type() == QDBusMessage::ReplyMessage, qPrintable(reply.errorMessage()));
 }
 
