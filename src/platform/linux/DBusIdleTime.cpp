@@ -18,6 +18,8 @@ constexpr std::int64_t kFreshMs = 3000;
 constexpr std::int64_t kRetryWaitMs = 10000;
 // A background question left unanswered this long is given up.
 constexpr int kBackgroundTimeoutMs = 2000;
+// Clock readings a moment apart; see take().
+constexpr std::int64_t kSlackMs = 50;
 } // namespace
 
 DBusIdleTime::Service DBusIdleTime::mutterIdleMonitor()
@@ -50,7 +52,7 @@ QDBusMessage DBusIdleTime::request() const
     return call;
 }
 
-bool DBusIdleTime::take(const QDBusMessage& reply) const
+bool DBusIdleTime::take(const QDBusMessage& reply, std::int64_t askedAtMs) const
 {
     const auto forget = [this] {
         m_lastInputMs.reset();
@@ -73,7 +75,15 @@ bool DBusIdleTime::take(const QDBusMessage& reply) const
         return forget();
     }
     const std::int64_t now = m_clock.bootMs();
-    m_lastInputMs = now - count * m_service.msPerUnit;
+    // The desktop measured the idle time somewhere between the question
+    // and now, so the last input lies in a span as long as that wait. A
+    // busy machine makes the wait vary from one question to the next; an
+    // estimate within the span of the last one is that same input, and
+    // moving it would look like new input to the idle watcher.
+    const std::int64_t estimate = now - count * m_service.msPerUnit;
+    if (!m_lastInputMs || estimate < *m_lastInputMs - kSlackMs ||
+        estimate > *m_lastInputMs + (now - askedAtMs) + kSlackMs)
+        m_lastInputMs = estimate;
     m_repliedAtMs = now;
     m_waitFailedAtMs.reset();
     return true;
@@ -81,7 +91,8 @@ bool DBusIdleTime::take(const QDBusMessage& reply) const
 
 bool DBusIdleTime::probe(int timeoutMs)
 {
-    if (take(m_bus.call(request(), QDBus::Block, timeoutMs)))
+    const std::int64_t askedAt = m_clock.bootMs();
+    if (take(m_bus.call(request(), QDBus::Block, timeoutMs), askedAt))
         return true;
     m_waitFailedAtMs = m_clock.bootMs();
     return false;
@@ -92,13 +103,14 @@ void DBusIdleTime::askInBackground() const
     if (m_asking || !m_bus.isConnected())
         return;
     m_asking = true;
+    const std::int64_t askedAt = m_clock.bootMs();
     auto* watcher =
         new QDBusPendingCallWatcher(m_bus.asyncCall(request(), kBackgroundTimeoutMs),
                                     const_cast<DBusIdleTime*>(this));
     connect(watcher, &QDBusPendingCallWatcher::finished, this,
-            [this](QDBusPendingCallWatcher* w) {
+            [this, askedAt](QDBusPendingCallWatcher* w) {
                 m_asking = false;
-                take(w->reply());
+                take(w->reply(), askedAt);
                 w->deleteLater();
             });
 }
@@ -109,7 +121,7 @@ std::optional<std::int64_t> DBusIdleTime::idleMs() const
     const bool fresh = m_lastInputMs && now - m_repliedAtMs <= kFreshMs;
     if (!fresh && !m_asking &&
         (!m_waitFailedAtMs || now - *m_waitFailedAtMs >= kRetryWaitMs)) {
-        if (!take(m_bus.call(request(), QDBus::Block, kWaitMs)))
+        if (!take(m_bus.call(request(), QDBus::Block, kWaitMs), now))
             m_waitFailedAtMs = m_clock.bootMs();
     } else {
         askInBackground();

@@ -54,9 +54,9 @@ public:
 
 private:
     QDBusMessage request() const;
-    // Keeps a reply's idle time; false (and forgets the old one) when the
-    // reply is an error or carries no count.
-    bool take(const QDBusMessage& reply) const;
+    // Keeps the idle time of a reply to a question asked at askedAtMs; false
+    // (and forgets the old one) when the reply is an error or has no count.
+    bool take(const QDBusMessage& reply, std::int64_t askedAtMs) const;
     void askInBackground() const;
 
     Service m_service;
