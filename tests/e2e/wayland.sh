@@ -12,6 +12,10 @@
 #    schedule and counts from the mocked idle time: input on the desktop
 #    puts it back to the full minute, and the power-off comes a minute after
 #    that input, not a minute after the start.
+#
+# Everything is driven over D-Bus: weston's headless back end has no input
+# devices, and Debian 12's Xwayland crashes on input sent through XTEST
+# (xdotool) when its seat has no pointer.
 set -euo pipefail
 
 here=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
