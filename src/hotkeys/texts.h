@@ -8,7 +8,8 @@ namespace HotkeyText {
 // A Wayland desktop without the global shortcuts portal: said once in a
 // balloon and in the hotkey dialog.
 inline const QString NoGlobalShortcuts = QStringLiteral(
-    "当前 Wayland 桌面没有提供全局快捷键门户,快捷键无法使用！请换用提供该门户的桌面,或改用 X11 会话登录。");
+    "当前 Wayland 桌面没有提供全局快捷键门户,快捷键无法使用！请换用提供该门户的桌面,或改用 X11 "
+    "会话登录。");
 // What each hotkey does, as the desktop shows it next to the shortcut.
 inline const QString Descriptions[] = {
     QStringLiteral("显示主程序"), QStringLiteral("农历查询"), QStringLiteral("网络校时"),

@@ -72,8 +72,8 @@ bool TestDBusIdleTime::startMock(const Flavour& f, const QString& parameters)
 
 void TestDBusIdleTime::call(const Flavour& f, const QString& method, const QVariant& arg)
 {
-    QDBusMessage message = QDBusMessage::createMethodCall(f.service.name, f.service.path,
-                                                          f.service.interface, method);
+    QDBusMessage message =
+        QDBusMessage::createMethodCall(f.service.name, f.service.path, f.service.interface, method);
     message << arg;
     const QDBusMessage reply = m_bus.control().call(message);
     QVERIFY2(reply.type() == QDBusMessage::ReplyMessage, qPrintable(reply.errorMessage()));

@@ -53,14 +53,14 @@ void TestPortalHotkeys::cleanup()
 
 void TestPortalHotkeys::press(const QString& session, const QString& shortcut)
 {
-    QDBusMessage signal = QDBusMessage::createMethodCall(kPortal, kPortalPath,
-                                                       u"org.freedesktop.DBus.Mock"_s,
-                                                       u"EmitSignal"_s);
+    QDBusMessage signal = QDBusMessage::createMethodCall(
+        kPortal, kPortalPath, u"org.freedesktop.DBus.Mock"_s, u"EmitSignal"_s);
     signal << u"org.freedesktop.portal.GlobalShortcuts"_s << u"Activated"_s << u"osta{sv}"_s
-         << QVariantList{QVariant::fromValue(QDBusVariant(QVariant::fromValue(QDBusObjectPath(session)))),
-                         QVariant::fromValue(QDBusVariant(shortcut)),
-                         QVariant::fromValue(QDBusVariant(qulonglong(1234))),
-                         QVariant::fromValue(QDBusVariant(QVariantMap{}))};
+           << QVariantList{
+                  QVariant::fromValue(QDBusVariant(QVariant::fromValue(QDBusObjectPath(session)))),
+                  QVariant::fromValue(QDBusVariant(shortcut)),
+                  QVariant::fromValue(QDBusVariant(qulonglong(1234))),
+                  QVariant::fromValue(QDBusVariant(QVariantMap{}))};
     const QDBusMessage reply = m_bus.control().call(signal);
     QVERIFY2(reply.type() == QDBusMessage::ReplyMessage, qPrintable(reply.errorMessage()));
 }
@@ -130,8 +130,8 @@ void TestPortalHotkeys::bindsAndAnswers()
     QTRY_COMPARE(calls(u"BindShortcuts"_s).size(), 1);
     QCOMPARE(calls(u"CreateSession"_s).size(), 1);
     const QString bound = calls(u"BindShortcuts"_s).constFirst();
-    for (const QString& part : {u"hotkey-1"_s, u"CTRL+1"_s, u"显示主程序"_s, u"hotkey-3"_s,
-                                u"ALT+t"_s, u"网络校时"_s})
+    for (const QString& part :
+         {u"hotkey-1"_s, u"CTRL+1"_s, u"显示主程序"_s, u"hotkey-3"_s, u"ALT+t"_s, u"网络校时"_s})
         QVERIFY2(bound.contains(part), qPrintable(bound));
     QVERIFY2(!bound.contains(u"hotkey-5"_s), qPrintable(bound));
     QVERIFY(hotkeys.sessionPath().startsWith(kPortalPath + u"/session/"_s));

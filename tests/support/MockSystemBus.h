@@ -92,8 +92,12 @@ private:
         mock.setProcessChannelMode(QProcess::ForwardedErrorChannel);
         // The distribution's python, which has the dbusmock module.
         mock.setProgram(QStringLiteral("/usr/bin/python3"));
-        QStringList args{QStringLiteral("-m"), QStringLiteral("dbusmock"), busOption,
-                         QStringLiteral("--template"), templateName, QStringLiteral("-l"),
+        QStringList args{QStringLiteral("-m"),
+                         QStringLiteral("dbusmock"),
+                         busOption,
+                         QStringLiteral("--template"),
+                         templateName,
+                         QStringLiteral("-l"),
                          m_dir.filePath(QStringLiteral("mock.log"))};
         if (!parametersJson.isEmpty())
             args << QStringLiteral("--parameters") << parametersJson;

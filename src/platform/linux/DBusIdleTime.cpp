@@ -32,8 +32,7 @@ DBusIdleTime::Service DBusIdleTime::mutterIdleMonitor()
 DBusIdleTime::Service DBusIdleTime::freedesktopScreenSaver()
 {
     return {QStringLiteral("org.freedesktop.ScreenSaver"), QStringLiteral("/ScreenSaver"),
-            QStringLiteral("org.freedesktop.ScreenSaver"), QStringLiteral("GetSessionIdleTime"),
-            1};
+            QStringLiteral("org.freedesktop.ScreenSaver"), QStringLiteral("GetSessionIdleTime"), 1};
 }
 
 DBusIdleTime::DBusIdleTime(Service service, const QDBusConnection& bus, const Clock& clock,
@@ -104,9 +103,8 @@ void DBusIdleTime::askInBackground() const
         return;
     m_asking = true;
     const std::int64_t askedAt = m_clock.bootMs();
-    auto* watcher =
-        new QDBusPendingCallWatcher(m_bus.asyncCall(request(), kBackgroundTimeoutMs),
-                                    const_cast<DBusIdleTime*>(this));
+    auto* watcher = new QDBusPendingCallWatcher(m_bus.asyncCall(request(), kBackgroundTimeoutMs),
+                                                const_cast<DBusIdleTime*>(this));
     connect(watcher, &QDBusPendingCallWatcher::finished, this,
             [this, askedAt](QDBusPendingCallWatcher* w) {
                 m_asking = false;
@@ -119,8 +117,7 @@ std::optional<std::int64_t> DBusIdleTime::idleMs() const
 {
     const std::int64_t now = m_clock.bootMs();
     const bool fresh = m_lastInputMs && now - m_repliedAtMs <= kFreshMs;
-    if (!fresh && !m_asking &&
-        (!m_waitFailedAtMs || now - *m_waitFailedAtMs >= kRetryWaitMs)) {
+    if (!fresh && !m_asking && (!m_waitFailedAtMs || now - *m_waitFailedAtMs >= kRetryWaitMs)) {
         if (!take(m_bus.call(request(), QDBus::Block, kWaitMs), now))
             m_waitFailedAtMs = m_clock.bootMs();
     } else {

@@ -61,9 +61,9 @@ PortalHotkeys::~PortalHotkeys()
     // The portal ends a session whose program has gone too; closing it
     // says so at once.
     if (!m_session.isEmpty())
-        m_bus.call(QDBusMessage::createMethodCall(kPortal, m_session, kSession,
-                                                  QStringLiteral("Close")),
-                   QDBus::NoBlock);
+        m_bus.call(
+            QDBusMessage::createMethodCall(kPortal, m_session, kSession, QStringLiteral("Close")),
+            QDBus::NoBlock);
 }
 
 bool PortalHotkeys::offered(const QDBusConnection& bus, int timeoutMs)
@@ -159,16 +159,15 @@ void PortalHotkeys::createSession()
     call << QVariantMap{{QStringLiteral("handle_token"), token},
                         {QStringLiteral("session_handle_token"), token}};
     auto* watcher = new QDBusPendingCallWatcher(m_bus.asyncCall(call), this);
-    connect(watcher, &QDBusPendingCallWatcher::finished, this,
-            [this](QDBusPendingCallWatcher* w) {
-                const QDBusPendingReply<QDBusObjectPath> reply = *w;
-                // An older portal may answer on a path of its own choosing.
-                if (reply.isValid())
-                    listenFor(reply.value().path(), Request::Session);
-                else
-                    m_sessionAsked = false; // no portal after all; the next change asks again
-                w->deleteLater();
-            });
+    connect(watcher, &QDBusPendingCallWatcher::finished, this, [this](QDBusPendingCallWatcher* w) {
+        const QDBusPendingReply<QDBusObjectPath> reply = *w;
+        // An older portal may answer on a path of its own choosing.
+        if (reply.isValid())
+            listenFor(reply.value().path(), Request::Session);
+        else
+            m_sessionAsked = false; // no portal after all; the next change asks again
+        w->deleteLater();
+    });
 }
 
 void PortalHotkeys::bindSoon()
