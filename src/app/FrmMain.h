@@ -146,6 +146,9 @@ private:
     void setUpHotkeys();
     // Hotkey 1: back in its normal state, with a balloon.
     void restoreByHotkey();
+    // Says once, on the first start in such a session, that this desktop
+    // offers no way to global hotkeys.
+    void noteMissingHotkeys();
     void openHotkeyDialog();
     void openSettingsDialog();
     // Timed power action (FrmMainShut.cpp).

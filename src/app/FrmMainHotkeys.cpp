@@ -7,6 +7,8 @@
 #include "hotkeys/ModHotKey.h"
 #include "hotkeys/texts.h"
 #include "setmain/FrmSetMain.h"
+#include "settings/KeyLayout.h"
+#include "settings/ModReg.h"
 #include "ui/Tray.h"
 #include "ui/texts.h"
 
@@ -48,6 +50,18 @@ void FrmMain::restoreByHotkey()
 {
     showMainWindow();
     balloon(HotkeyText::Restored);
+}
+
+void FrmMain::noteMissingHotkeys()
+{
+    if (m_modHotKey->isAvailable())
+        return;
+    // Kept in the store, so the note comes once and not at every start.
+    const QString noted = QStringLiteral("HotKeyNote");
+    if (m_reg.RegReadString(Registry::LocalMachine, Key::Main, noted) == Stored::Ticked)
+        return;
+    m_tray.balloon(AppText::Tip, HotkeyText::NoGlobalShortcuts, Tray::Information);
+    m_reg.RegWriteString(Registry::LocalMachine, Key::Main, noted, Stored::Ticked);
 }
 
 void FrmMain::openHotkeyDialog()

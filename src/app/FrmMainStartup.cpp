@@ -46,6 +46,7 @@ void FrmMain::load(const QString& storeNotice, bool inTray)
     m_tools->openAtStartup();
 
     m_modHotKey->registerStored();
+    noteMissingHotkeys();
 
     tickClock();
     if (startHidden)

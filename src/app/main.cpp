@@ -3,16 +3,19 @@
 #include "app/SingleInstance.h"
 #include "app/StoreNotice.h"
 #include "app/SystemTray.h"
+#include "hotkeys/HotkeyTable.h"
+#include "hotkeys/texts.h"
+#include "platform/Hotkeys.h"
+#include "platform/IdleTime.h"
 #include "platform/linux/DesktopShell.h"
 #include "platform/linux/IconvCodePage.h"
 #include "platform/linux/LogindPower.h"
 #include "platform/linux/MultimediaSound.h"
+#include "platform/linux/SessionBackends.h"
 #include "platform/linux/SystemClock.h"
 #include "platform/linux/TimedatedSystemTime.h"
 #include "platform/linux/UserStore.h"
 #include "platform/linux/X11WindowEffects.h"
-#include "platform/linux/XScreenSaverIdle.h"
-#include "platform/linux/XcbHotkeys.h"
 #include "platform/linux/XdgAutostart.h"
 #include "settings/ModReg.h"
 #include "ui/AppFiles.h"
@@ -93,8 +96,9 @@ int main(int argc, char* argv[])
     if (command.kind == CommandLine::Result::Kind::Send)
         return sendCommand(argc, argv, command.command);
 
-    // Window placement, colour-key transparency, idle time and key grabs
-    // need X11; on a Wayland desktop that means XWayland.
+    // Window placement and colour-key transparency need X11; on a Wayland
+    // desktop that means XWayland. Idle time and hotkeys come from the
+    // desktop itself there (SessionBackends).
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "xcb;wayland");
 
@@ -126,14 +130,19 @@ int main(int argc, char* argv[])
     DesktopShell shell;
     XdgAutostart autostart(QCoreApplication::applicationFilePath());
     TimedatedSystemTime systemTime;
-    XcbHotkeys hotkeys;
+    QHash<int, QString> hotkeyDescriptions;
+    for (int id = 1; id <= HotkeyTable::RowCount; ++id)
+        hotkeyDescriptions.insert(id, HotkeyText::Descriptions[id - 1]);
+    const QDBusConnection sessionBus = QDBusConnection::sessionBus();
+    const std::unique_ptr<Hotkeys> hotkeys =
+        SessionBackends::hotkeys(sessionBus, std::move(hotkeyDescriptions));
     LogindPower power;
-    XScreenSaverIdle idleTime;
+    const std::unique_ptr<IdleTime> idleTime = SessionBackends::idleTime(sessionBus, clock);
     MultimediaSound sound;
     X11WindowEffects windowEffects;
     const Platform platform{
-        *store.registry, codePage, clock,    shell, autostart,     systemTime,
-        hotkeys,         power,    idleTime, sound, windowEffects,
+        *store.registry, codePage, clock,     shell, autostart,     systemTime,
+        *hotkeys,        power,    *idleTime, sound, windowEffects,
     };
     ModReg reg(platform.registry, platform.codePage);
     SystemTray tray;

@@ -10,6 +10,7 @@
 #include <QCheckBox>
 #include <QCloseEvent>
 #include <QComboBox>
+#include <QLabel>
 #include <QLineEdit>
 
 namespace {
@@ -25,6 +26,8 @@ FrmSet::FrmSet(ModReg& reg, Tray& tray, ModHotKey& hotkeys, QWidget* parent)
     // minimise or maximise, no taskbar entry.
     setWindowFlags(Qt::Tool | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
                    Qt::WindowCloseButtonHint | Qt::WindowStaysOnTopHint);
+    if (!m_hotkeys.isAvailable())
+        addMissingHotkeysNote();
     setFixedSize(size());
 
     for (int i = 0; i < HotkeyTable::RowCount; ++i) {
@@ -51,6 +54,21 @@ FrmSet::FrmSet(ModReg& reg, Tray& tray, ModHotKey& hotkeys, QWidget* parent)
 }
 
 FrmSet::~FrmSet() = default;
+
+void FrmSet::addMissingHotkeysNote()
+{
+    // Above the rows, which move down to make room; the rows stay usable,
+    // so the settings are ready for an X11 session.
+    auto* note = new QLabel(HotkeyText::NoGlobalShortcuts, this);
+    note->setObjectName(QStringLiteral("LblNoShortcuts"));
+    note->setWordWrap(true);
+    note->setStyleSheet(QStringLiteral("color: #d00000;"));
+    const int room = 50;
+    for (QWidget* child : findChildren<QWidget*>(Qt::FindDirectChildrenOnly))
+        child->move(child->x(), child->y() + room);
+    note->setGeometry(8, 4, width() - 16, room - 4);
+    resize(width(), height() + room);
+}
 
 void FrmSet::loadRows()
 {

@@ -35,6 +35,7 @@ protected:
     void reject() override;
 
 private:
+    void addMissingHotkeysNote();
     void loadRows();
     void enableTickedRows();
     bool storeRows();

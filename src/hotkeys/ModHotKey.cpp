@@ -76,9 +76,16 @@ void ModHotKey::registerStored()
     apply(rows);
 }
 
+bool ModHotKey::isAvailable() const
+{
+    return m_hotkeys.isAvailable();
+}
+
 void ModHotKey::apply(const Rows& rows)
 {
-    if (m_released)
+    // Where no hotkey can work, the user is told so once, not that each
+    // combination failed.
+    if (m_released || !isAvailable())
         return;
     // Release what changes before taking anything, so two rows that swap
     // their combinations do not find each other's still held.

@@ -43,6 +43,8 @@ public:
     void releaseAll();
 
     bool isRegistered(int id) const { return m_held.contains(id); }
+    // False in a session where no hotkey can work at all (see Hotkeys).
+    bool isAvailable() const;
 
 Q_SIGNALS:
     // Combinations a pass could not take because something outside the

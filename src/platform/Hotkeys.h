@@ -23,6 +23,11 @@ public:
     // Releases the id's combination; an id that holds none is left alone.
     virtual void unregisterHotkey(int id) = 0;
 
+    // False where this session lets no program take system-wide keys (a
+    // Wayland desktop without the global shortcuts portal): nothing can be
+    // registered, and the user has to be told why rather than once per key.
+    virtual bool isAvailable() const { return true; }
+
 Q_SIGNALS:
     void activated(int id);
 };

@@ -91,6 +91,7 @@ private Q_SLOTS:
     void idleInputDuringWarning();
     void idleOnTheRealTimers_data();
     void idleOnTheRealTimers();
+    void idleTimersBothTick();
     void menuItems_data();
     void menuItems();
     void dailyScheduleAtStartup();
@@ -256,6 +257,27 @@ void TestFrmMainShut::idleOnTheRealTimers()
     QVERIFY(!t.window().findChild<QTimer*>(u"TmrFree"_s)->isActive());
     QTest::qWait(1500);
     QCOMPARE(t.p.power.calls.size(), 2);
+}
+
+void TestFrmMainShut::idleTimersBothTick()
+{
+    // In the idle mode the two timers are due at the same moment of each
+    // second; each must go on firing on the event loop, or the idle watcher
+    // (or the countdown) silently stops.
+    Fixture f;
+    f.window().armShut({600, true}, u"关闭计算机"_s, 0);
+    QSignalSpy shut(f.timer("TmrShut"), &QTimer::timeout);
+    QSignalSpy free(f.timer("TmrFree"), &QTimer::timeout);
+    QTRY_VERIFY_WITH_TIMEOUT(shut.size() >= 3 && free.size() >= 3, 6000);
+    // And the watcher acts on them: input puts the count back to the full
+    // idle time after it went down; the display follows at the next second.
+    f.p.clock.advance(5000);
+    QTRY_COMPARE_WITH_TIMEOUT(f.text("Label1_0"), u"00:09:55"_s, 3000);
+    f.p.idleTime.input();
+    const qsizetype looks = free.size();
+    QTRY_VERIFY_WITH_TIMEOUT(free.size() > looks, 3000);
+    f.p.clock.advance(1000);
+    QTRY_COMPARE_WITH_TIMEOUT(f.text("Label1_0"), u"00:09:59"_s, 3000);
 }
 
 void TestFrmMainShut::menuItems_data()

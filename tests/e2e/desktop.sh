@@ -212,8 +212,8 @@ _e2e_stop_all()
     exit "$status"
 }
 
-# Starts the whole desktop and points this shell's environment at it.
-e2e_desktop_start()
+# The temporary folder, the private XDG folders and the clean-up at exit.
+_e2e_session_prepare()
 {
     E2E_TMP=$(mktemp -d "${TMPDIR:-/tmp}/lantoshut-e2e.XXXXXX")
     trap _e2e_stop_all EXIT
@@ -230,23 +230,38 @@ e2e_desktop_start()
     mkdir -p "$E2E_TMP/shots"
 
     # Nothing of the caller's session may leak in.
-    unset WAYLAND_DISPLAY SESSION_MANAGER DBUS_STARTER_ADDRESS DBUS_STARTER_BUS_TYPE
+    unset WAYLAND_DISPLAY XDG_SESSION_TYPE SESSION_MANAGER DBUS_STARTER_ADDRESS DBUS_STARTER_BUS_TYPE
     export LANG=C.UTF-8 LC_ALL=C.UTF-8
     export QT_QPA_PLATFORM=xcb
     export NO_AT_BRIDGE=1
+}
 
-    _e2e_start_xvfb
+_e2e_start_buses()
+{
     _e2e_start_bus session
     export DBUS_SESSION_BUS_ADDRESS=$E2E_BUS_ADDRESS
     _e2e_start_bus system
     export DBUS_SYSTEM_BUS_ADDRESS=$E2E_BUS_ADDRESS
+}
 
-    e2e_spawn openbox openbox --sm-disable
-    e2e_poll 10 _e2e_wm_ready || e2e_fail "openbox did not start"
+# A tray host on the X display.
+_e2e_start_tray()
+{
     e2e_spawn trayer trayer --edge top --align right --widthtype pixel --width 80 \
         --heighttype pixel --height 24
     E2E_TRAYER_PID=$E2E_LAST_PID
     e2e_poll 10 _e2e_tray_ready || e2e_fail "trayer did not take the tray"
+}
+
+# Starts the whole desktop and points this shell's environment at it.
+e2e_desktop_start()
+{
+    _e2e_session_prepare
+    _e2e_start_xvfb
+    _e2e_start_buses
+    e2e_spawn openbox openbox --sm-disable
+    e2e_poll 10 _e2e_wm_ready || e2e_fail "openbox did not start"
+    _e2e_start_tray
     e2e_log "desktop ready in $E2E_TMP"
 }
 
@@ -317,13 +332,14 @@ e2e_visible_window_count()
     xdotool search --onlyvisible --pid "$1" 2>/dev/null | wc -l
 }
 
-# Saves the screen as shots/NN-NAME.png in the temporary folder.
+# Saves the screen, or only window WINDOW, as shots/NN-NAME.png in the
+# temporary folder.
 e2e_screenshot()
 {
     E2E_STEP=$((E2E_STEP + 1))
     local file
     file=$(printf '%s/shots/%02d-%s.png' "$E2E_TMP" "$E2E_STEP" "$1")
-    import -window root "$file" 2>/dev/null || e2e_log "screenshot $1 failed"
+    import -window "${2:-root}" "$file" 2>/dev/null || e2e_log "screenshot $1 failed"
     e2e_log "screenshot $file"
 }
 
@@ -408,4 +424,65 @@ e2e_store()
 {
     "$E2E_REG" create HKLM "Software\\LantoShut\\$1" || e2e_fail "cannot create $1 (exit $?)"
     "$E2E_REG" set HKLM "Software\\LantoShut\\$1" "$2" "$3" || e2e_fail "cannot set $1\\$2 (exit $?)"
+}
+
+# What another X client finds when it tries to grab each combination
+# "MODMASK:KEYSYM" on the root window under every lock state: "taken" (held
+# by someone, under all four), "free" (under none) or "partly".
+e2e_grab_states()
+{
+    /usr/bin/python3 - "$@" <<'PYEOF'
+import ctypes, sys
+from ctypes import c_int, c_uint, c_ulong, c_void_p, c_char_p, c_ubyte
+
+class XErrorEvent(ctypes.Structure):
+    _fields_ = [("type", c_int), ("display", c_void_p), ("resourceid", c_ulong),
+                ("serial", c_ulong), ("error_code", c_ubyte), ("request_code", c_ubyte),
+                ("minor_code", c_ubyte)]
+
+x = ctypes.cdll.LoadLibrary("libX11.so.6")
+x.XOpenDisplay.restype = c_void_p
+x.XOpenDisplay.argtypes = [c_char_p]
+x.XDefaultRootWindow.restype = c_ulong
+x.XDefaultRootWindow.argtypes = [c_void_p]
+x.XStringToKeysym.restype = c_ulong
+x.XStringToKeysym.argtypes = [c_char_p]
+x.XKeysymToKeycode.restype = c_ubyte
+x.XKeysymToKeycode.argtypes = [c_void_p, c_ulong]
+x.XGrabKey.argtypes = [c_void_p, c_int, c_uint, c_ulong, c_int, c_int, c_int]
+x.XUngrabKey.argtypes = [c_void_p, c_int, c_uint, c_ulong]
+x.XSync.argtypes = [c_void_p, c_int]
+HANDLER = ctypes.CFUNCTYPE(c_int, c_void_p, ctypes.POINTER(XErrorEvent))
+errors = []
+handler = HANDLER(lambda d, e: errors.append(e.contents.error_code) or 0)
+x.XSetErrorHandler(handler)
+
+display = x.XOpenDisplay(None)
+root = x.XDefaultRootWindow(display)
+LOCK, NUM_LOCK = 2, 16
+states = []
+for combo in sys.argv[1:]:
+    mods, name = combo.split(":")
+    code = x.XKeysymToKeycode(display, x.XStringToKeysym(name.encode()))
+    taken = 0
+    for lock in (0, LOCK, NUM_LOCK, LOCK | NUM_LOCK):
+        del errors[:]
+        x.XGrabKey(display, code, int(mods) | lock, root, 1, 1, 1)
+        x.XSync(display, 0)
+        if errors:
+            taken += 1
+        else:
+            x.XUngrabKey(display, code, int(mods) | lock, root)
+            x.XSync(display, 0)
+    states.append({0: "free", 4: "taken"}.get(taken, "partly"))
+print(" ".join(states))
+PYEOF
+}
+
+e2e_expect_grabs()
+{
+    local expected=$1 actual
+    shift
+    actual=$(e2e_grab_states "$@")
+    [ "$actual" = "$expected" ] || e2e_fail "grabs of $*: '$actual', expected '$expected'"
 }

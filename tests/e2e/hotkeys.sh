@@ -19,67 +19,6 @@ fastkey='Software\LantoShut\FastKey'
 
 e2e_desktop_start
 
-# What another X client finds when it tries to grab each combination
-# "MODMASK:KEYSYM" on the root window under every lock state: "taken" (held
-# by someone, under all four), "free" (under none) or "partly".
-grab_states()
-{
-    /usr/bin/python3 - "$@" <<'PYEOF'
-import ctypes, sys
-from ctypes import c_int, c_uint, c_ulong, c_void_p, c_char_p, c_ubyte
-
-class XErrorEvent(ctypes.Structure):
-    _fields_ = [("type", c_int), ("display", c_void_p), ("resourceid", c_ulong),
-                ("serial", c_ulong), ("error_code", c_ubyte), ("request_code", c_ubyte),
-                ("minor_code", c_ubyte)]
-
-x = ctypes.cdll.LoadLibrary("libX11.so.6")
-x.XOpenDisplay.restype = c_void_p
-x.XOpenDisplay.argtypes = [c_char_p]
-x.XDefaultRootWindow.restype = c_ulong
-x.XDefaultRootWindow.argtypes = [c_void_p]
-x.XStringToKeysym.restype = c_ulong
-x.XStringToKeysym.argtypes = [c_char_p]
-x.XKeysymToKeycode.restype = c_ubyte
-x.XKeysymToKeycode.argtypes = [c_void_p, c_ulong]
-x.XGrabKey.argtypes = [c_void_p, c_int, c_uint, c_ulong, c_int, c_int, c_int]
-x.XUngrabKey.argtypes = [c_void_p, c_int, c_uint, c_ulong]
-x.XSync.argtypes = [c_void_p, c_int]
-HANDLER = ctypes.CFUNCTYPE(c_int, c_void_p, ctypes.POINTER(XErrorEvent))
-errors = []
-handler = HANDLER(lambda d, e: errors.append(e.contents.error_code) or 0)
-x.XSetErrorHandler(handler)
-
-display = x.XOpenDisplay(None)
-root = x.XDefaultRootWindow(display)
-LOCK, NUM_LOCK = 2, 16
-states = []
-for combo in sys.argv[1:]:
-    mods, name = combo.split(":")
-    code = x.XKeysymToKeycode(display, x.XStringToKeysym(name.encode()))
-    taken = 0
-    for lock in (0, LOCK, NUM_LOCK, LOCK | NUM_LOCK):
-        del errors[:]
-        x.XGrabKey(display, code, int(mods) | lock, root, 1, 1, 1)
-        x.XSync(display, 0)
-        if errors:
-            taken += 1
-        else:
-            x.XUngrabKey(display, code, int(mods) | lock, root)
-            x.XSync(display, 0)
-    states.append({0: "free", 4: "taken"}.get(taken, "partly"))
-print(" ".join(states))
-PYEOF
-}
-
-expect_grabs()
-{
-    local expected=$1 actual
-    shift
-    actual=$(grab_states "$@")
-    [ "$actual" = "$expected" ] || e2e_fail "grabs of $*: '$actual', expected '$expected'"
-}
-
 set_row()
 {
     local row=$1 ch=$2 co=$3 tx=$4
@@ -136,7 +75,7 @@ wait_tray_icon "$pid"
 e2e_window_shown "$title" "$pid" && e2e_fail "a later start showed the main window"
 
 # Control 4, Mod1 8, Shift 1, Mod4 64.
-expect_grabs "taken taken taken taken free free free" \
+e2e_expect_grabs "taken taken taken taken free free free" \
     4:1 8:y 64:z 1:F1 8:Alt_L 4:6 0:y
 
 # --- Each combination opens its window ----------------------------------
@@ -190,19 +129,19 @@ xdotool mousemove --window "$dialog" 87 254 click 1
 e2e_poll 10 e2e_not_shown "快捷键设置" "$pid" || e2e_fail "确定 did not close the hotkey dialog"
 [ "$("$reg" query HKLM "$fastkey" 0tx)" = "M" ] || e2e_fail "row 0's key was not stored as M"
 
-expect_grabs "free taken" 4:1 4:m
+e2e_expect_grabs "free taken" 4:1 4:m
 press_for_window ctrl+m "$title" "$pid"
 close_window "$title" "$pid"
 
 # --- Exit lets go of everything ------------------------------------------
 e2e_exit_through_tray_menu "$pid"
-expect_grabs "free free free free" 4:m 8:y 64:z 1:F1
+e2e_expect_grabs "free free free free" 4:m 8:y 64:z 1:F1
 
 # --- A restart takes the stored rows again --------------------------------
 e2e_spawn app-2 "$app"
 pid=$E2E_LAST_PID
 wait_tray_icon "$pid"
-expect_grabs "taken taken" 4:m 8:y
+e2e_expect_grabs "taken taken" 4:m 8:y
 press_for_window ctrl+m "$title" "$pid"
 e2e_screenshot restarted
 e2e_exit_through_tray_menu "$pid"

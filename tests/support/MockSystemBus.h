@@ -8,9 +8,14 @@
 #include <QTemporaryDir>
 #include <QThread>
 
+#include <memory>
+#include <vector>
+
 // A private D-Bus daemon that stands in for the system bus, with one
-// python-dbusmock template (logind, timedated, …) on it. Everything it
-// starts, it stops again; the machine's own buses are never touched.
+// python-dbusmock template (logind, timedated, …) on it, or for the session
+// bus, with mocks of desktop services (our own templates in dbusmock/).
+// Everything it starts, it stops again; the machine's own buses are never
+// touched.
 class MockSystemBus {
 public:
     MockSystemBus() = default;
@@ -51,30 +56,64 @@ public:
     // Starts a dbusmock template and waits until its name is on the bus.
     bool startTemplate(const QString& templateName, const QString& busName)
     {
+        return startMock(QStringLiteral("--system"), templateName, busName, {}, {});
+    }
+
+    // The same on a bus that stands in for the session bus, with one of
+    // our templates in dbusmock/ (a file name there), its parameters as
+    // JSON and environment settings for it.
+    bool startSessionTemplate(const QString& templateFile, const QString& busName,
+                              const QString& parametersJson = {},
+                              const QProcessEnvironment& extraEnv = {})
+    {
+        return startMock(QStringLiteral("--session"),
+                         QStringLiteral(LANTOSHUT_MOCK_TEMPLATES "/") + templateFile, busName,
+                         parametersJson, extraEnv);
+    }
+
+    // Stops every mock started so far.
+    void stopTemplate()
+    {
+        for (const auto& mock : m_mocks)
+            stopProcess(*mock);
+        m_mocks.clear();
+    }
+
+private:
+    bool startMock(const QString& busOption, const QString& templateName, const QString& busName,
+                   const QString& parametersJson, const QProcessEnvironment& extraEnv)
+    {
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
         env.insert(QStringLiteral("DBUS_SYSTEM_BUS_ADDRESS"), m_address);
-        m_mock.setProcessEnvironment(env);
-        m_mock.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        env.insert(QStringLiteral("DBUS_SESSION_BUS_ADDRESS"), m_address);
+        env.insert(extraEnv);
+        auto& mock = *m_mocks.emplace_back(std::make_unique<QProcess>());
+        mock.setProcessEnvironment(env);
+        mock.setProcessChannelMode(QProcess::ForwardedErrorChannel);
         // The distribution's python, which has the dbusmock module.
-        m_mock.setProgram(QStringLiteral("/usr/bin/python3"));
-        m_mock.setArguments({QStringLiteral("-m"), QStringLiteral("dbusmock"),
-                             QStringLiteral("--system"), QStringLiteral("--template"), templateName,
-                             QStringLiteral("-l"), m_dir.filePath(QStringLiteral("mock.log"))});
-        m_mock.start();
-        if (!m_mock.waitForStarted(5000))
-            return fail(QStringLiteral("dbusmock did not start: ") + m_mock.errorString());
+        mock.setProgram(QStringLiteral("/usr/bin/python3"));
+        QStringList args{QStringLiteral("-m"),
+                         QStringLiteral("dbusmock"),
+                         busOption,
+                         QStringLiteral("--template"),
+                         templateName,
+                         QStringLiteral("-l"),
+                         m_dir.filePath(QStringLiteral("mock.log"))};
+        if (!parametersJson.isEmpty())
+            args << QStringLiteral("--parameters") << parametersJson;
+        mock.setArguments(args);
+        mock.start();
+        if (!mock.waitForStarted(5000))
+            return fail(QStringLiteral("dbusmock did not start: ") + mock.errorString());
         const QDeadlineTimer deadline(15000);
         while (!m_control.interface()->isServiceRegistered(busName).value()) {
-            if (deadline.hasExpired() || m_mock.state() != QProcess::Running)
+            if (deadline.hasExpired() || mock.state() != QProcess::Running)
                 return fail(QStringLiteral("dbusmock did not come up with ") + busName);
             QThread::msleep(50);
         }
         return true;
     }
 
-    void stopTemplate() { stopProcess(m_mock); }
-
-private:
     bool fail(const QString& why)
     {
         m_error = why;
@@ -96,6 +135,6 @@ private:
     QString m_address;
     QString m_error;
     QProcess m_daemon;
-    QProcess m_mock;
+    std::vector<std::unique_ptr<QProcess>> m_mocks;
     QDBusConnection m_control{QString()};
 };
