@@ -175,6 +175,8 @@ private:
     {
         if (const int rc = hiveAndKey(4, "set takes HIVE KEY NAME TEXT"); rc != Done)
             return rc;
+        if (const int rc = storableNames(m_args[2]); rc != Done)
+            return rc;
         // Like the app, a write never brings a key into being, not even the
         // store file that would hold it.
         if (const int rc = openExistingStore(); rc != Done)
@@ -196,6 +198,8 @@ private:
     int create()
     {
         if (const int rc = hiveAndKey(2, "create takes HIVE KEY"); rc != Done)
+            return rc;
+        if (const int rc = storableNames(); rc != Done)
             return rc;
         if (const int rc = openStore(true); rc != Done)
             return rc;
@@ -357,6 +361,16 @@ private:
         if (m_key.isEmpty())
             return fail(describeCode(ModReg::EmptyKeyPath));
         return Done;
+    }
+
+    // Names that could not come back out of the store unchanged are refused
+    // before the store is opened, the way an import refuses them.
+    int storableNames(const QString& valueName = {})
+    {
+        QString fault = RegFile::nameFault(m_key, QStringLiteral("the key name"));
+        if (fault.isEmpty())
+            fault = RegFile::nameFault(valueName, QStringLiteral("the value name"));
+        return fault.isEmpty() ? Done : fail(QStringLiteral("nothing changed: ") + fault);
     }
 
     // Opens the store file. Without mayCreate a missing file is not made:

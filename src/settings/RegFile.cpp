@@ -190,6 +190,8 @@ private:
         }
         if (path.split(QLatin1Char('\\'), Qt::SkipEmptyParts).isEmpty())
             return fail(lineNumber(), QStringLiteral("the key name has no path below its hive"));
+        if (const QString fault = nameFault(path, QStringLiteral("the key name")); !fault.isEmpty())
+            return fail(lineNumber(), fault);
         m_hive = hive;
         m_keyPath = path;
         m_haveKey = true;
@@ -246,6 +248,9 @@ private:
         } else if (!quoted(line, &pos, &op.name, QStringLiteral("the value name"))) {
             return;
         }
+        if (const QString fault = nameFault(op.name, QStringLiteral("the value name"));
+            !fault.isEmpty())
+            return fail(firstLine, fault);
         QStringView rest = trimBlanks(line.mid(pos));
         if (!rest.startsWith(QLatin1Char('=')))
             return fail(firstLine, QStringLiteral("expected = after the value name"));
@@ -438,6 +443,17 @@ QString typeName(std::uint32_t type)
     default:
         return QStringLiteral("REG_TYPE_") + QString::number(type);
     }
+}
+
+QString nameFault(QStringView name, const QString& what)
+{
+    if (name.contains(QChar::Null))
+        return what + QLatin1Char(' ') + shown(name) +
+               QStringLiteral(" holds a NUL character, which ends a name");
+    if (name.contains(QLatin1Char('\n')) || name.contains(QLatin1Char('\r')))
+        return what + QLatin1Char(' ') + shown(name) +
+               QStringLiteral(" holds a line break, which a .reg file cannot hold");
+    return {};
 }
 
 ParseResult parse(const QByteArray& file, const CodePage& codePage)

@@ -27,6 +27,13 @@ bool splitKeyName(const QString& keyName, Registry::Hive* hive, QString* path);
 // REG_SZ, REG_BINARY, …, REG_TYPE_<decimal> for types without a name.
 QString typeName(std::uint32_t type);
 
+// Why a key path or value name may not be stored, or "" when it may. A NUL
+// ends the name wherever it is handed on as C text (the store would keep
+// less than was asked), and a line break cannot stand in a .reg file, so an
+// export would drop the value or fail. `what` starts the message ("the value
+// name").
+QString nameFault(QStringView name, const QString& what);
+
 struct Operation {
     enum class Kind { CreateKey, SetValue, DeleteValue };
     Kind kind = Kind::CreateKey;

@@ -18,14 +18,19 @@
 namespace {
 
 const QString kMain = QStringLiteral("Software\\LantoShut\\Main");
+QByteArray utf16le(const QString& text)
+{
+    QByteArray out("\xFF\xFE", 2);
+    for (const QChar c : text)
+        out.append(static_cast<char>(c.unicode() & 0xFF))
+            .append(static_cast<char>(c.unicode() >> 8));
+    return out;
+}
+
 // What export writes for a store without keys: the header alone, in UTF-16LE.
 QByteArray emptyExport()
 {
-    const QString text = QStringLiteral("Windows Registry Editor Version 5.00\r\n\r\n");
-    QByteArray out("\xFF\xFE", 2);
-    for (const QChar c : text)
-        out.append(static_cast<char>(c.unicode())).append('\0');
-    return out;
+    return utf16le(QStringLiteral("Windows Registry Editor Version 5.00\r\n\r\n"));
 }
 
 struct Result {
@@ -115,6 +120,8 @@ private Q_SLOTS:
     void deleteRemovesOnlyTheValue();
     void exportImportRoundTrip();
     void badRegFileImportsNothing();
+    void namesThatCannotComeBackAreRefused_data();
+    void namesThatCannotComeBackAreRefused();
     void unreadableStoreIsLeftAlone_data();
     void unreadableStoreIsLeftAlone();
     void readOnlyStoreRefusesWrites();
@@ -347,6 +354,65 @@ void TestLantoshutReg::badRegFileImportsNothing()
     QCOMPARE(r.code, 1);
     QVERIFY2(isOneLineMessage(r.err), r.err.constData());
     QVERIFY2(r.err.contains("line 6"), r.err.constData());
+    QCOMPARE(exportAll(), before);
+}
+
+void TestLantoshutReg::namesThatCannotComeBackAreRefused_data()
+{
+    // FILE in the arguments stands for a .reg file holding `file`.
+    QTest::addColumn<QStringList>("arguments");
+    QTest::addColumn<QByteArray>("file");
+    QTest::addColumn<QByteArray>("message");
+    const char* main = "Software\\LantoShut\\Main";
+    const QByteArray head = "Windows Registry Editor Version 5.00\n\n"
+                            "[HKLM\\Software\\LantoShut\\Main]\n\"IsPromt\"=\"0\"\n";
+    QTest::newRow("set, line break in the value name")
+        << args({"set", "HKLM", main, "Is\nPromt", "0"}) << QByteArray()
+        << QByteArray("value name \"Is?Promt\" holds a line break");
+    QTest::newRow("set, carriage return in the value name")
+        << args({"set", "HKLM", main, "IsPromt\r", "0"}) << QByteArray()
+        << QByteArray("holds a line break");
+    QTest::newRow("set, line break in the key name")
+        << args({"set", "HKLM", "Software\\Lanto\nShut", "a", "0"}) << QByteArray()
+        << QByteArray("key name \"Software\\Lanto?Shut\" holds a line break");
+    QTest::newRow("create, line break in the key name")
+        << args({"create", "HKLM", "Software\\LantoShut\\New\nKey"}) << QByteArray()
+        << QByteArray("holds a line break");
+    QTest::newRow("import, NUL in a value name")
+        << args({"import", "FILE"}) << head + "\"a" + '\0' + "b\"=\"1\"\n"
+        << QByteArray("line 5: the value name \"a?b\" holds a NUL");
+    QTest::newRow("import, NUL in a key name, UTF-16LE")
+        << args({"import", "FILE"})
+        << utf16le(QStringLiteral("Windows Registry Editor Version 5.00\r\n[HKLM\\Soft") +
+                   QChar(QChar::Null) + QStringLiteral("ware]\r\n"))
+        << QByteArray("line 2: the key name \"Soft?ware\" holds a NUL");
+    QTest::newRow("import, carriage return in a value name")
+        << args({"import", "FILE"}) << head + "\"a\rb\"=dword:1\n"
+        << QByteArray("line 5: the value name \"a?b\" holds a line break");
+}
+
+// A name with a NUL or a line break would be cut or would break every later
+// export: it is refused where it comes in, and nothing is changed.
+void TestLantoshutReg::namesThatCannotComeBackAreRefused()
+{
+    QFETCH(QStringList, arguments);
+    QFETCH(QByteArray, file);
+    QFETCH(QByteArray, message);
+    TempXdg xdg;
+    QCOMPARE(run({QStringLiteral("create"), QStringLiteral("HKLM"), kMain}).code, 0);
+    QCOMPARE(run({QStringLiteral("set"), QStringLiteral("HKLM"), kMain, QStringLiteral("IsPromt"),
+                  QStringLiteral("1")})
+                 .code,
+             0);
+    const QByteArray before = exportAll();
+    if (!file.isEmpty())
+        arguments.replaceInStrings(QStringLiteral("FILE"),
+                                   writeFile(xdg.path() + QStringLiteral("/in.reg"), file));
+
+    const Result r = run(arguments);
+    QCOMPARE(r.code, 1);
+    QVERIFY2(isOneLineMessage(r.err), r.err.constData());
+    QVERIFY2(r.err.contains(message), r.err.constData());
     QCOMPARE(exportAll(), before);
 }
 
