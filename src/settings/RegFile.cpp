@@ -1,5 +1,6 @@
 #include "settings/RegFile.h"
 
+#include "settings/InputEcho.h"
 #include "settings/ModReg.h"
 
 #include <QStringDecoder>
@@ -29,22 +30,6 @@ QStringView trimBlanks(QStringView s)
     while (!s.isEmpty() && isBlank(s.back()))
         s.chop(1);
     return s;
-}
-
-// User text quoted in a message: short, and never able to break the
-// one-line message it sits in.
-QString shown(QStringView s)
-{
-    constexpr qsizetype kMax = 24;
-    QString out = s.left(kMax).toString();
-    for (QChar& c : out) {
-        if (c.category() == QChar::Other_Control || c == QChar::LineSeparator ||
-            c == QChar::ParagraphSeparator)
-            c = QLatin1Char('?');
-    }
-    if (s.size() > kMax)
-        out += QStringLiteral("...");
-    return QLatin1Char('"') + out + QLatin1Char('"');
 }
 
 bool hexNumber(QStringView digits, qsizetype maxDigits, std::uint32_t* value)
@@ -155,7 +140,7 @@ public:
             else if (line.startsWith(QLatin1Char('"')) || line.startsWith(QLatin1Char('@')))
                 value(line);
             else
-                fail(lineNumber(), QStringLiteral("unexpected text ") + shown(line));
+                fail(lineNumber(), QStringLiteral("unexpected text ") + InputEcho::quoted(line));
         }
         if (!m_result.ok())
             m_result.operations.clear();
@@ -184,7 +169,8 @@ private:
         QString path;
         if (!splitKeyName(inner.toString(), &hive, &path)) {
             const QStringView hiveText = inner.left(inner.indexOf(QLatin1Char('\\')));
-            return fail(lineNumber(), QStringLiteral("unknown hive ") + shown(hiveText) +
+            return fail(lineNumber(), QStringLiteral("unknown hive ") +
+                                          InputEcho::quoted(hiveText) +
                                           QStringLiteral("; use HKEY_LOCAL_MACHINE or "
                                                          "HKEY_CURRENT_USER"));
         }
@@ -219,7 +205,8 @@ private:
                     break;
                 const QChar next = s[++i];
                 if (next != QLatin1Char('\\') && next != QLatin1Char('"')) {
-                    fail(lineNumber(), QStringLiteral("bad escape \\") + next +
+                    fail(lineNumber(), QStringLiteral("bad escape \\") +
+                                           InputEcho::escaped(QStringView(&next, 1)) +
                                            QStringLiteral(" in ") + what +
                                            QStringLiteral("; only \\\\ and \\\" are known"));
                     return false;
@@ -274,7 +261,8 @@ private:
         } else if (rest.startsWith(u"dword:", Qt::CaseInsensitive)) {
             std::uint32_t v = 0;
             if (!hexNumber(trimBlanks(rest.mid(6)), 8, &v))
-                return fail(firstLine, QStringLiteral("bad dword ") + shown(rest.mid(6)) +
+                return fail(firstLine, QStringLiteral("bad dword ") +
+                                           InputEcho::quoted(rest.mid(6)) +
                                            QStringLiteral("; expected up to 8 hex digits"));
             op.type = Registry::Dword;
             for (int i = 0; i < 4; ++i)
@@ -285,7 +273,8 @@ private:
             if (rest.startsWith(QLatin1Char('('))) {
                 const qsizetype close = rest.indexOf(QLatin1Char(')'));
                 if (close < 0 || !hexNumber(rest.mid(1, close - 1), 8, &op.type))
-                    return fail(firstLine, QStringLiteral("bad value type in ") + shown(rest));
+                    return fail(firstLine,
+                                QStringLiteral("bad value type in ") + InputEcho::quoted(rest));
                 rest = rest.mid(close + 1);
             }
             if (!rest.startsWith(QLatin1Char(':')))
@@ -293,7 +282,7 @@ private:
             if (!hexBytes(rest.mid(1), &op.data))
                 return;
         } else {
-            return fail(firstLine, QStringLiteral("unknown value data ") + shown(rest));
+            return fail(firstLine, QStringLiteral("unknown value data ") + InputEcho::quoted(rest));
         }
         m_result.operations.append(op);
     }
@@ -320,7 +309,7 @@ private:
                     return false;
                 }
                 if (!hexNumber(token, 2, &byte)) {
-                    fail(lineNumber(), QStringLiteral("bad hex byte ") + shown(token));
+                    fail(lineNumber(), QStringLiteral("bad hex byte ") + InputEcho::quoted(token));
                     return false;
                 }
                 data->append(static_cast<char>(byte));
@@ -448,10 +437,10 @@ QString typeName(std::uint32_t type)
 QString nameFault(QStringView name, const QString& what)
 {
     if (name.contains(QChar::Null))
-        return what + QLatin1Char(' ') + shown(name) +
+        return what + QLatin1Char(' ') + InputEcho::quoted(name) +
                QStringLiteral(" holds a NUL character, which ends a name");
     if (name.contains(QLatin1Char('\n')) || name.contains(QLatin1Char('\r')))
-        return what + QLatin1Char(' ') + shown(name) +
+        return what + QLatin1Char(' ') + InputEcho::quoted(name) +
                QStringLiteral(" holds a line break, which a .reg file cannot hold");
     return {};
 }
@@ -500,7 +489,7 @@ QByteArray write(const QList<Key>& keys, QString* error)
     QString text = kHeader + QStringLiteral("\r\n\r\n");
     for (const Key& key : keys) {
         if (key.path.contains(QLatin1Char('\n'))) {
-            *error = QStringLiteral("the key name ") + shown(key.path) +
+            *error = QStringLiteral("the key name ") + InputEcho::quoted(key.path) +
                      QStringLiteral(" holds a line break, which a .reg file cannot hold");
             return {};
         }
@@ -508,7 +497,7 @@ QByteArray write(const QList<Key>& keys, QString* error)
                 QStringLiteral("]\r\n");
         for (const Value& v : key.values) {
             if (v.name.contains(QLatin1Char('\n'))) {
-                *error = QStringLiteral("the value name ") + shown(v.name) +
+                *error = QStringLiteral("the value name ") + InputEcho::quoted(v.name) +
                          QStringLiteral(" holds a line break, which a .reg file cannot hold");
                 return {};
             }

@@ -10,7 +10,9 @@
 #include <QProcess>
 #include <QTest>
 
+#include <fcntl.h>
 #include <linux/capability.h>
+#include <pty.h>
 #include <sqlite3.h>
 #include <sys/prctl.h>
 #include <unistd.h>
@@ -70,6 +72,46 @@ Result run(const QStringList& args, bool asUser = false)
     return r;
 }
 
+// Runs the program with its standard output on a terminal, as a person
+// typing the command sees it (the terminal turns \n into \r\n).
+Result runOnTerminal(const QStringList& args)
+{
+    int master = -1;
+    int slave = -1;
+    if (openpty(&master, &slave, nullptr, nullptr, nullptr) != 0) {
+        qWarning("cannot open a terminal");
+        return {};
+    }
+    QProcess p;
+    p.setChildProcessModifier([slave] { dup2(slave, STDOUT_FILENO); });
+    p.start(program(), args);
+    const bool finished = p.waitForFinished(30000) && p.exitStatus() == QProcess::NormalExit;
+    ::close(slave);
+    Result r;
+    if (finished) {
+        r.code = p.exitCode();
+        r.err = p.readAllStandardError();
+    }
+    fcntl(master, F_SETFL, O_NONBLOCK);
+    char buffer[4096];
+    for (ssize_t n = 0; (n = ::read(master, buffer, sizeof buffer)) > 0;)
+        r.out.append(buffer, n);
+    ::close(master);
+    return r;
+}
+
+// No byte a terminal would act on: C0 controls, DEL and (in UTF-8) C1.
+bool isPlainText(const QByteArray& text)
+{
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const auto b = static_cast<uchar>(text[i]);
+        if ((b < 0x20 && b != '\n') || b == 0x7F ||
+            (b == 0xC2 && i + 1 < text.size() && static_cast<uchar>(text[i + 1]) < 0xA0))
+            return false;
+    }
+    return true;
+}
+
 QByteArray exportAll()
 {
     return run({QStringLiteral("export")}).out;
@@ -122,6 +164,9 @@ private Q_SLOTS:
     void badRegFileImportsNothing();
     void namesThatCannotComeBackAreRefused_data();
     void namesThatCannotComeBackAreRefused();
+    void echoedInputIsEscapedAndShort_data();
+    void echoedInputIsEscapedAndShort();
+    void terminalNeverGetsStoredControlCharacters();
     void unreadableStoreIsLeftAlone_data();
     void unreadableStoreIsLeftAlone();
     void readOnlyStoreRefusesWrites();
@@ -368,27 +413,27 @@ void TestLantoshutReg::namesThatCannotComeBackAreRefused_data()
                             "[HKLM\\Software\\LantoShut\\Main]\n\"IsPromt\"=\"0\"\n";
     QTest::newRow("set, line break in the value name")
         << args({"set", "HKLM", main, "Is\nPromt", "0"}) << QByteArray()
-        << QByteArray("value name \"Is?Promt\" holds a line break");
+        << QByteArray("value name \"Is\\x0aPromt\" holds a line break");
     QTest::newRow("set, carriage return in the value name")
         << args({"set", "HKLM", main, "IsPromt\r", "0"}) << QByteArray()
         << QByteArray("holds a line break");
     QTest::newRow("set, line break in the key name")
         << args({"set", "HKLM", "Software\\Lanto\nShut", "a", "0"}) << QByteArray()
-        << QByteArray("key name \"Software\\Lanto?Shut\" holds a line break");
+        << QByteArray("key name \"Software\\Lanto\\x0aShut\" holds a line break");
     QTest::newRow("create, line break in the key name")
         << args({"create", "HKLM", "Software\\LantoShut\\New\nKey"}) << QByteArray()
         << QByteArray("holds a line break");
     QTest::newRow("import, NUL in a value name")
         << args({"import", "FILE"}) << head + "\"a" + '\0' + "b\"=\"1\"\n"
-        << QByteArray("line 5: the value name \"a?b\" holds a NUL");
+        << QByteArray("line 5: the value name \"a\\x00b\" holds a NUL");
     QTest::newRow("import, NUL in a key name, UTF-16LE")
         << args({"import", "FILE"})
         << utf16le(QStringLiteral("Windows Registry Editor Version 5.00\r\n[HKLM\\Soft") +
                    QChar(QChar::Null) + QStringLiteral("ware]\r\n"))
-        << QByteArray("line 2: the key name \"Soft?ware\" holds a NUL");
+        << QByteArray("line 2: the key name \"Soft\\x00ware\" holds a NUL");
     QTest::newRow("import, carriage return in a value name")
         << args({"import", "FILE"}) << head + "\"a\rb\"=dword:1\n"
-        << QByteArray("line 5: the value name \"a?b\" holds a line break");
+        << QByteArray("line 5: the value name \"a\\x0db\" holds a line break");
 }
 
 // A name with a NUL or a line break would be cut or would break every later
@@ -414,6 +459,88 @@ void TestLantoshutReg::namesThatCannotComeBackAreRefused()
     QVERIFY2(isOneLineMessage(r.err), r.err.constData());
     QVERIFY2(r.err.contains(message), r.err.constData());
     QCOMPARE(exportAll(), before);
+}
+
+void TestLantoshutReg::echoedInputIsEscapedAndShort_data()
+{
+    // FILE in the arguments stands for a .reg file holding `file`.
+    QTest::addColumn<QStringList>("arguments");
+    QTest::addColumn<QByteArray>("file");
+    QTest::addColumn<QByteArray>("message");
+    const QString main = kMain;
+    const QByteArray head = "Windows Registry Editor Version 5.00\n\n"
+                            "[HKLM\\Software\\LantoShut\\Main]\n";
+    QTest::newRow("screen-clearing sequence as the command")
+        << args({"\x1b[2Jfrob"}) << QByteArray() << QByteArray("unknown command \"\\x1b[2Jfrob\"");
+    QTest::newRow("bell in the hive") << args({"query", "HK\aLM", "Software", "a"}) << QByteArray()
+                                      << QByteArray("unknown hive \"HK\\x07LM\"");
+    QTest::newRow("window-title sequence as a value name")
+        << QStringList{QStringLiteral("query"), QStringLiteral("HKLM"), main,
+                       QStringLiteral("\x1b]0;owned\a")}
+        << QByteArray()
+        << QByteArray("no value \"\\x1b]0;owned\\x07\" in HKEY_LOCAL_MACHINE\\Software");
+    QTest::newRow("C1 control and line separator")
+        << QStringList{QStringLiteral("delete"), QStringLiteral("HKLM"), main,
+                       QStringLiteral("a") + QChar(0x9B) + QStringLiteral("2J\u2028")}
+        << QByteArray() << QByteArray("no value \"a\\x9b2J\\u2028\"");
+    QTest::newRow("a 100,000-character key path is cut")
+        << QStringList{QStringLiteral("query"), QStringLiteral("HKLM"),
+                       QStringLiteral("Software\\") + QString(100000, u'x'), QStringLiteral("a")}
+        << QByteArray() << "no key HKEY_LOCAL_MACHINE\\Software\\" + QByteArray(71, 'x') + "…\n";
+    QTest::newRow("escape in a file name")
+        << args({"import", "/nonexistent/\x1b[31mred.reg"}) << QByteArray()
+        << QByteArray("cannot read /nonexistent/\\x1b[31mred.reg:");
+    QTest::newRow("escape in a bad line, file name with %2")
+        << args({"import", "FILE"}) << head + "\"a\"=hex:1b,\x1b[5m\n"
+        << QByteArray("in%2.reg line 4: bad hex byte \"\\x1b[5m\"");
+    QTest::newRow("bad escape character in a file")
+        << args({"import", "FILE"}) << head + "\"a\\\x07\"=\"1\"\n"
+        << QByteArray("line 4: bad escape \\\\x07 in the value name");
+}
+
+// A name, a file name or a line echoed in a message is shown with escapes
+// instead of being handed to the terminal, and only its start when long.
+void TestLantoshutReg::echoedInputIsEscapedAndShort()
+{
+    QFETCH(QStringList, arguments);
+    QFETCH(QByteArray, file);
+    QFETCH(QByteArray, message);
+    TempXdg xdg;
+    QCOMPARE(run({QStringLiteral("create"), QStringLiteral("HKLM"), kMain}).code, 0);
+    if (!file.isEmpty())
+        arguments.replaceInStrings(QStringLiteral("FILE"),
+                                   writeFile(xdg.path() + QStringLiteral("/in%2.reg"), file));
+
+    const Result r = run(arguments);
+    QVERIFY(r.code == 1 || r.code == 2);
+    QVERIFY2(isOneLineMessage(r.err), r.err.constData());
+    QVERIFY2(isPlainText(r.err), r.err.toHex(' ').constData());
+    QVERIFY2(r.err.contains(message), r.err.constData());
+    QVERIFY2(r.err.size() < 300, r.err.left(300).constData());
+}
+
+// A stored text goes to a script exactly as stored, but a terminal shows its
+// control characters as escapes, and an export is never poured onto one.
+void TestLantoshutReg::terminalNeverGetsStoredControlCharacters()
+{
+    TempXdg xdg;
+    const QString text = QStringLiteral("red \x1b[31mtext\a");
+    QCOMPARE(run({QStringLiteral("create"), QStringLiteral("HKLM"), kMain}).code, 0);
+    QCOMPARE(
+        run({QStringLiteral("set"), QStringLiteral("HKLM"), kMain, QStringLiteral("v"), text}).code,
+        0);
+    const QStringList query = {QStringLiteral("query"), QStringLiteral("HKLM"), kMain,
+                               QStringLiteral("v")};
+
+    QCOMPARE(run(query).out, text.toUtf8() + '\n');
+    const Result shown = runOnTerminal(query);
+    QCOMPARE(shown.code, 0);
+    QCOMPARE(shown.out, QByteArray("red \\x1b[31mtext\\x07\r\n"));
+
+    const Result exported = runOnTerminal({QStringLiteral("export")});
+    QCOMPARE(exported.code, 1);
+    QVERIFY(exported.out.isEmpty());
+    QVERIFY2(exported.err.contains("> FILE.reg"), exported.err.constData());
 }
 
 void TestLantoshutReg::unreadableStoreIsLeftAlone_data()
