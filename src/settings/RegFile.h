@@ -16,6 +16,9 @@ class CodePage;
 // stored bytes (with their zero padding) read back the same everywhere.
 namespace RegFile {
 
+// The first line of every file.
+inline const QString Header = QStringLiteral("Windows Registry Editor Version 5.00");
+
 // "HKLM", "HKEY_LOCAL_MACHINE", "hkcu", …; false for any other hive.
 bool hiveFromName(const QString& name, Registry::Hive* hive);
 QString hiveName(Registry::Hive hive); // the long name
