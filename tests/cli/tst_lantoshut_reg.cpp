@@ -117,6 +117,15 @@ QByteArray exportAll()
     return run({QStringLiteral("export")}).out;
 }
 
+// The store most tests start from: the key Main with IsPromt "1".
+bool storeIsPromt()
+{
+    return run({QStringLiteral("create"), QStringLiteral("HKLM"), kMain}).code == 0 &&
+           run({QStringLiteral("set"), QStringLiteral("HKLM"), kMain, QStringLiteral("IsPromt"),
+                QStringLiteral("1")})
+                   .code == 0;
+}
+
 QString writeFile(const QString& path, const QByteArray& bytes)
 {
     QFile f(path);
@@ -162,10 +171,8 @@ private Q_SLOTS:
     void deleteRemovesOnlyTheValue();
     void exportImportRoundTrip();
     void badRegFileImportsNothing();
-    void namesThatCannotComeBackAreRefused_data();
-    void namesThatCannotComeBackAreRefused();
-    void echoedInputIsEscapedAndShort_data();
-    void echoedInputIsEscapedAndShort();
+    void refusedInputChangesNothingAndIsShownSafely_data();
+    void refusedInputChangesNothingAndIsShownSafely();
     void terminalNeverGetsStoredControlCharacters();
     void unreadableStoreIsLeftAlone_data();
     void unreadableStoreIsLeftAlone();
@@ -277,11 +284,7 @@ void TestLantoshutReg::exitCodes()
     QFETCH(QStringList, arguments);
     QFETCH(int, code);
     TempXdg xdg;
-    QCOMPARE(run({QStringLiteral("create"), QStringLiteral("HKLM"), kMain}).code, 0);
-    QCOMPARE(run({QStringLiteral("set"), QStringLiteral("HKLM"), kMain, QStringLiteral("IsPromt"),
-                  QStringLiteral("1")})
-                 .code,
-             0);
+    QVERIFY(storeIsPromt());
     const QByteArray before = exportAll();
 
     const Result r = run(arguments);
@@ -402,121 +405,97 @@ void TestLantoshutReg::badRegFileImportsNothing()
     QCOMPARE(exportAll(), before);
 }
 
-void TestLantoshutReg::namesThatCannotComeBackAreRefused_data()
+void TestLantoshutReg::refusedInputChangesNothingAndIsShownSafely_data()
 {
     // FILE in the arguments stands for a .reg file holding `file`.
     QTest::addColumn<QStringList>("arguments");
     QTest::addColumn<QByteArray>("file");
+    QTest::addColumn<int>("code");
     QTest::addColumn<QByteArray>("message");
-    const char* main = "Software\\LantoShut\\Main";
+    const QString main = kMain;
     const QByteArray head = "Windows Registry Editor Version 5.00\n\n"
                             "[HKLM\\Software\\LantoShut\\Main]\n\"IsPromt\"=\"0\"\n";
+
+    // A name with a NUL or a line break would be cut, or would make every
+    // later export fail: it is refused where it comes in.
     QTest::newRow("set, line break in the value name")
-        << args({"set", "HKLM", main, "Is\nPromt", "0"}) << QByteArray()
-        << QByteArray("value name \"Is\\x0aPromt\" holds a line break");
+        << QStringList{QStringLiteral("set"), QStringLiteral("HKLM"), main,
+                       QStringLiteral("Is\nPromt"), QStringLiteral("0")}
+        << QByteArray() << 1 << QByteArray("value name \"Is\\x0aPromt\" holds a line break");
     QTest::newRow("set, carriage return in the value name")
-        << args({"set", "HKLM", main, "IsPromt\r", "0"}) << QByteArray()
-        << QByteArray("holds a line break");
+        << QStringList{QStringLiteral("set"), QStringLiteral("HKLM"), main,
+                       QStringLiteral("IsPromt\r"), QStringLiteral("0")}
+        << QByteArray() << 1 << QByteArray("holds a line break");
     QTest::newRow("set, line break in the key name")
-        << args({"set", "HKLM", "Software\\Lanto\nShut", "a", "0"}) << QByteArray()
+        << args({"set", "HKLM", "Software\\Lanto\nShut", "a", "0"}) << QByteArray() << 1
         << QByteArray("key name \"Software\\Lanto\\x0aShut\" holds a line break");
     QTest::newRow("create, line break in the key name")
-        << args({"create", "HKLM", "Software\\LantoShut\\New\nKey"}) << QByteArray()
+        << args({"create", "HKLM", "Software\\LantoShut\\New\nKey"}) << QByteArray() << 1
         << QByteArray("holds a line break");
     QTest::newRow("import, NUL in a value name")
         << args({"import", "FILE"}) << head + "\"a" + '\0' + "b\"=\"1\"\n"
-        << QByteArray("line 5: the value name \"a\\x00b\" holds a NUL");
+        << 1 << QByteArray("line 5: the value name \"a\\x00b\" holds a NUL");
     QTest::newRow("import, NUL in a key name, UTF-16LE")
         << args({"import", "FILE"})
         << utf16le(QStringLiteral("Windows Registry Editor Version 5.00\r\n[HKLM\\Soft") +
                    QChar(QChar::Null) + QStringLiteral("ware]\r\n"))
-        << QByteArray("line 2: the key name \"Soft\\x00ware\" holds a NUL");
+        << 1 << QByteArray("line 2: the key name \"Soft\\x00ware\" holds a NUL");
     QTest::newRow("import, carriage return in a value name")
         << args({"import", "FILE"}) << head + "\"a\rb\"=dword:1\n"
-        << QByteArray("line 5: the value name \"a\\x0db\" holds a line break");
-}
+        << 1 << QByteArray("line 5: the value name \"a\\x0db\" holds a line break");
 
-// A name with a NUL or a line break would be cut or would break every later
-// export: it is refused where it comes in, and nothing is changed.
-void TestLantoshutReg::namesThatCannotComeBackAreRefused()
-{
-    QFETCH(QStringList, arguments);
-    QFETCH(QByteArray, file);
-    QFETCH(QByteArray, message);
-    TempXdg xdg;
-    QCOMPARE(run({QStringLiteral("create"), QStringLiteral("HKLM"), kMain}).code, 0);
-    QCOMPARE(run({QStringLiteral("set"), QStringLiteral("HKLM"), kMain, QStringLiteral("IsPromt"),
-                  QStringLiteral("1")})
-                 .code,
-             0);
-    const QByteArray before = exportAll();
-    if (!file.isEmpty())
-        arguments.replaceInStrings(QStringLiteral("FILE"),
-                                   writeFile(xdg.path() + QStringLiteral("/in.reg"), file));
-
-    const Result r = run(arguments);
-    QCOMPARE(r.code, 1);
-    QVERIFY2(isOneLineMessage(r.err), r.err.constData());
-    QVERIFY2(r.err.contains(message), r.err.constData());
-    QCOMPARE(exportAll(), before);
-}
-
-void TestLantoshutReg::echoedInputIsEscapedAndShort_data()
-{
-    // FILE in the arguments stands for a .reg file holding `file`.
-    QTest::addColumn<QStringList>("arguments");
-    QTest::addColumn<QByteArray>("file");
-    QTest::addColumn<QByteArray>("message");
-    const QString main = kMain;
-    const QByteArray head = "Windows Registry Editor Version 5.00\n\n"
-                            "[HKLM\\Software\\LantoShut\\Main]\n";
+    // What a message quotes back is shown with escapes instead of being
+    // handed to the terminal, and only its start when it is long.
     QTest::newRow("screen-clearing sequence as the command")
-        << args({"\x1b[2Jfrob"}) << QByteArray() << QByteArray("unknown command \"\\x1b[2Jfrob\"");
+        << args({"\x1b[2Jfrob"}) << QByteArray() << 1
+        << QByteArray("unknown command \"\\x1b[2Jfrob\"");
     QTest::newRow("bell in the hive") << args({"query", "HK\aLM", "Software", "a"}) << QByteArray()
-                                      << QByteArray("unknown hive \"HK\\x07LM\"");
+                                      << 1 << QByteArray("unknown hive \"HK\\x07LM\"");
     QTest::newRow("window-title sequence as a value name")
         << QStringList{QStringLiteral("query"), QStringLiteral("HKLM"), main,
                        QStringLiteral("\x1b]0;owned\a")}
-        << QByteArray()
+        << QByteArray() << 2
         << QByteArray("no value \"\\x1b]0;owned\\x07\" in HKEY_LOCAL_MACHINE\\Software");
     QTest::newRow("C1 control and line separator")
         << QStringList{QStringLiteral("delete"), QStringLiteral("HKLM"), main,
                        QStringLiteral("a") + QChar(0x9B) + QStringLiteral("2J\u2028")}
-        << QByteArray() << QByteArray("no value \"a\\x9b2J\\u2028\"");
+        << QByteArray() << 2 << QByteArray("no value \"a\\x9b2J\\u2028\"");
     QTest::newRow("a 100,000-character key path is cut")
         << QStringList{QStringLiteral("query"), QStringLiteral("HKLM"),
                        QStringLiteral("Software\\") + QString(100000, u'x'), QStringLiteral("a")}
-        << QByteArray() << "no key HKEY_LOCAL_MACHINE\\Software\\" + QByteArray(71, 'x') + "…\n";
+        << QByteArray() << 2
+        << "no key HKEY_LOCAL_MACHINE\\Software\\" + QByteArray(71, 'x') + "…\n";
     QTest::newRow("escape in a file name")
-        << args({"import", "/nonexistent/\x1b[31mred.reg"}) << QByteArray()
+        << args({"import", "/nonexistent/\x1b[31mred.reg"}) << QByteArray() << 1
         << QByteArray("cannot read /nonexistent/\\x1b[31mred.reg:");
     QTest::newRow("escape in a bad line, file name with %2")
         << args({"import", "FILE"}) << head + "\"a\"=hex:1b,\x1b[5m\n"
-        << QByteArray("in%2.reg line 4: bad hex byte \"\\x1b[5m\"");
+        << 1 << QByteArray("in%2.reg line 5: bad hex byte \"\\x1b[5m\"");
     QTest::newRow("bad escape character in a file")
         << args({"import", "FILE"}) << head + "\"a\\\x07\"=\"1\"\n"
-        << QByteArray("line 4: bad escape \\\\x07 in the value name");
+        << 1 << QByteArray("line 5: bad escape \\\\x07 in the value name");
 }
 
-// A name, a file name or a line echoed in a message is shown with escapes
-// instead of being handed to the terminal, and only its start when long.
-void TestLantoshutReg::echoedInputIsEscapedAndShort()
+void TestLantoshutReg::refusedInputChangesNothingAndIsShownSafely()
 {
     QFETCH(QStringList, arguments);
     QFETCH(QByteArray, file);
+    QFETCH(int, code);
     QFETCH(QByteArray, message);
     TempXdg xdg;
-    QCOMPARE(run({QStringLiteral("create"), QStringLiteral("HKLM"), kMain}).code, 0);
+    QVERIFY(storeIsPromt());
+    const QByteArray before = exportAll();
     if (!file.isEmpty())
         arguments.replaceInStrings(QStringLiteral("FILE"),
                                    writeFile(xdg.path() + QStringLiteral("/in%2.reg"), file));
 
     const Result r = run(arguments);
-    QVERIFY(r.code == 1 || r.code == 2);
+    QCOMPARE(r.code, code);
     QVERIFY2(isOneLineMessage(r.err), r.err.constData());
     QVERIFY2(isPlainText(r.err), r.err.toHex(' ').constData());
     QVERIFY2(r.err.contains(message), r.err.constData());
     QVERIFY2(r.err.size() < 300, r.err.left(300).constData());
+    QCOMPARE(exportAll(), before);
 }
 
 // A stored text goes to a script exactly as stored, but a terminal shows its
