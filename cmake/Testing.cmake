@@ -5,6 +5,7 @@
 # XDG folders from the test itself; here we only make sure no test can reach a
 # real display or the user's session bus by accident.
 set_property(GLOBAL PROPERTY LANTOSHUT_UNIT_TESTS "")
+set_property(GLOBAL PROPERTY LANTOSHUT_WIDGET_TESTS "")
 
 function(lantoshut_add_test name)
     cmake_parse_arguments(ARG "" "LABEL" "SOURCES;LIBS" ${ARGN})
@@ -21,6 +22,8 @@ function(lantoshut_add_test name)
         ENVIRONMENT "QT_QPA_PLATFORM=offscreen;DBUS_SESSION_BUS_ADDRESS=disabled:;DBUS_SYSTEM_BUS_ADDRESS=disabled:;LANTOSHUT_BIN_DIR=${CMAKE_BINARY_DIR}/bin;QT_ASSUME_STDERR_HAS_CONSOLE=1")
     if(ARG_LABEL STREQUAL "unit")
         set_property(GLOBAL APPEND PROPERTY LANTOSHUT_UNIT_TESTS ${name})
+    elseif(ARG_LABEL STREQUAL "widget")
+        set_property(GLOBAL APPEND PROPERTY LANTOSHUT_WIDGET_TESTS ${name})
     endif()
 endfunction()
 

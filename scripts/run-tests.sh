@@ -4,7 +4,8 @@
 #   2. unit and widget tests (widgets run offscreen)
 #   3. the .deb (CPack) with lintian, desktop-file-validate and appstreamcli
 #   4. end-to-end tests (each starts its own private X desktop and buses)
-#   5. build-asan/  AddressSanitizer + UndefinedBehaviorSanitizer, unit tests
+#   5. build-asan/  AddressSanitizer + UndefinedBehaviorSanitizer, unit and
+#                   widget tests (widgets offscreen)
 #   6. build-fuzz/  libFuzzer smoke runs, when fuzz/ has targets
 # Prints how long each stage took; exits non-zero when any stage failed.
 # Needs no display and no running services; works as root (CI) or as a
@@ -76,7 +77,7 @@ sanitizer_build()
 {
     cmake -S . -B build-asan -G Ninja -DENABLE_SANITIZERS=ON -DLANTOSHUT_WERROR=ON \
         -DLANTOSHUT_BUILD_BENCH=OFF "${launcher[@]}" &&
-        cmake --build build-asan --target unit_tests -j "$jobs"
+        cmake --build build-asan --target unit_tests widget_tests -j "$jobs"
 }
 
 has_fuzz_targets()
@@ -115,12 +116,13 @@ fi
 
 if stage "sanitizer build" sanitizer_build; then
     # Any sanitizer report fails the test that made it, leaks included.
-    stage "sanitizer unit tests" env \
+    stage "sanitizer unit + widget" env \
         ASAN_OPTIONS=detect_leaks=1:halt_on_error=1:detect_stack_use_after_return=1:check_initialization_order=1 \
         UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1 \
-        ctest --test-dir build-asan -L '^unit$' --output-on-failure --no-tests=error -j "$jobs"
+        QT_QPA_PLATFORM=offscreen \
+        ctest_label build-asan 'unit|widget' -j "$jobs"
 else
-    skip "sanitizer unit tests" "build failed"
+    skip "sanitizer unit + widget" "build failed"
 fi
 
 if has_fuzz_targets; then

@@ -3,6 +3,7 @@
 
 #include "lunar/DateInput.h"
 #include "lunar/NongLi.h"
+#include "settings/InputEcho.h"
 
 #include <QByteArray>
 #include <QString>
@@ -33,9 +34,11 @@ public:
             return;
         const std::optional<QDate> date = DateInput::parse(text);
         if (!date) {
+            // The line as a person can read it: escapes for control
+            // characters, and only its start when it is long.
             std::fflush(stdout);
             std::fprintf(stderr, "error: line %ld: not a date: %s\n", number,
-                         text.toUtf8().constData());
+                         InputEcho::shortened(text).toUtf8().constData());
             m_failed = true;
             return;
         }

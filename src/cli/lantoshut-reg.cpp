@@ -6,6 +6,7 @@
 #include "platform/linux/IconvCodePage.h"
 #include "platform/linux/SqliteRegistry.h"
 #include "platform/linux/UserStore.h"
+#include "settings/InputEcho.h"
 #include "settings/ModReg.h"
 #include "settings/RegFile.h"
 
@@ -16,6 +17,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <memory>
+#include <unistd.h>
 
 namespace {
 
@@ -49,14 +51,13 @@ const char kUsage[] =
     "\n"
     "Exit status: 0 success, 2 key or value not found, 1 any other error.\n";
 
-// One line on stderr, whatever the user's arguments held.
-void say(QString message)
+// One line on stderr, whatever the user's arguments held: a control
+// character in a name or a file name is shown as an escape, never sent to
+// the terminal.
+void say(const QString& message)
 {
-    for (QChar& c : message) {
-        if (c == QLatin1Char('\n') || c == QLatin1Char('\r'))
-            c = QLatin1Char(' ');
-    }
-    const QByteArray line = QByteArrayLiteral("lantoshut-reg: ") + message.toUtf8() + '\n';
+    const QByteArray line =
+        QByteArrayLiteral("lantoshut-reg: ") + InputEcho::escaped(message).toUtf8() + '\n';
     std::fwrite(line.constData(), 1, static_cast<size_t>(line.size()), stderr);
 }
 
@@ -95,7 +96,7 @@ QString describeCode(long code)
 
 QString keyText(Registry::Hive hive, const QString& path)
 {
-    return RegFile::hiveName(hive) + QLatin1Char('\\') + path;
+    return RegFile::hiveName(hive) + QLatin1Char('\\') + InputEcho::shortened(path);
 }
 
 class Tool {
@@ -123,8 +124,8 @@ public:
             return exportKeys();
         if (command == u"import")
             return importFile();
-        return fail(
-            QStringLiteral("unknown command \"%1\"; see lantoshut-reg --help").arg(command));
+        return fail(QStringLiteral("unknown command %1; see lantoshut-reg --help")
+                        .arg(InputEcho::quoted(command)));
     }
 
 private:
@@ -153,8 +154,8 @@ private:
         }
         m_registry->closeKey(key);
         if (rc == Registry::FileNotFound)
-            return missing(
-                QStringLiteral("no value \"%1\" in %2").arg(name, keyText(m_hive, m_key)));
+            return missing(QStringLiteral("no value %1 in %2")
+                               .arg(InputEcho::quoted(name), keyText(m_hive, m_key)));
         if (rc != Registry::Success)
             return fail(QStringLiteral("cannot read the value: ") + describeCode(rc));
 
@@ -166,7 +167,11 @@ private:
         }
         IconvCodePage codePage;
         ModReg reg(*m_registry, codePage);
-        const QString text = reg.RegReadString(m_hive, m_key, name);
+        QString text = reg.RegReadString(m_hive, m_key, name);
+        // A script gets the text exactly; a person at a terminal sees what
+        // it holds instead of having the terminal act on it.
+        if (isatty(STDOUT_FILENO))
+            text = InputEcho::escaped(text);
         return writeOut(text.toUtf8() + '\n') ? Done
                                               : fail(QStringLiteral("cannot write the output"));
     }
@@ -174,6 +179,8 @@ private:
     int set()
     {
         if (const int rc = hiveAndKey(4, "set takes HIVE KEY NAME TEXT"); rc != Done)
+            return rc;
+        if (const int rc = storableNames(m_args[2]); rc != Done)
             return rc;
         // Like the app, a write never brings a key into being, not even the
         // store file that would hold it.
@@ -196,6 +203,8 @@ private:
     int create()
     {
         if (const int rc = hiveAndKey(2, "create takes HIVE KEY"); rc != Done)
+            return rc;
+        if (const int rc = storableNames(); rc != Done)
             return rc;
         if (const int rc = openStore(true); rc != Done)
             return rc;
@@ -221,8 +230,8 @@ private:
         if (rc == Registry::Success)
             return Done;
         if (rc == Registry::FileNotFound)
-            return missing(
-                QStringLiteral("no value \"%1\" in %2").arg(name, keyText(m_hive, m_key)));
+            return missing(QStringLiteral("no value %1 in %2")
+                               .arg(InputEcho::quoted(name), keyText(m_hive, m_key)));
         return fail(QStringLiteral("cannot delete the value: ") + describeCode(rc));
     }
 
@@ -230,13 +239,18 @@ private:
     {
         if (m_args.size() > 1)
             return fail(QStringLiteral("export takes at most one KEY"));
+        // The file is UTF-16 with the names as stored; on a terminal it would
+        // be unreadable at best and send escape sequences at worst.
+        if (isatty(STDOUT_FILENO))
+            return fail(QStringLiteral("export writes a .reg file, not text for the terminal; "
+                                       "send it to a file: lantoshut-reg export [KEY] > FILE.reg"));
         bool allHives = m_args.isEmpty();
         QStringList root;
         if (!allHives) {
             if (!RegFile::splitKeyName(m_args[0], &m_hive, &m_key))
-                return fail(QStringLiteral("unknown hive in \"%1\"; start the key with HKLM\\ or "
+                return fail(QStringLiteral("unknown hive in %1; start the key with HKLM\\ or "
                                            "HKCU\\")
-                                .arg(m_args[0]));
+                                .arg(InputEcho::quoted(m_args[0])));
             root = folded(m_key);
         }
         if (const int rc = openStore(false); rc != Done)
@@ -282,9 +296,7 @@ private:
         const RegFile::ParseResult parsed = RegFile::parse(bytes, IconvCodePage());
         if (!parsed.ok())
             return fail(QStringLiteral("%1 line %2: %3")
-                            .arg(fileName)
-                            .arg(parsed.errorLine)
-                            .arg(parsed.error));
+                            .arg(fileName, QString::number(parsed.errorLine), parsed.error));
 
         if (const int rc = openStore(true); rc != Done)
             return rc;
@@ -297,9 +309,7 @@ private:
             return Done;
         if (line > 0)
             return fail(QStringLiteral("nothing imported: %1 line %2: %3")
-                            .arg(fileName)
-                            .arg(line)
-                            .arg(describeCode(rc)));
+                            .arg(fileName, QString::number(line), describeCode(rc)));
         return fail(QStringLiteral("nothing imported: ") + describeCode(rc));
     }
 
@@ -352,11 +362,22 @@ private:
         if (m_args.size() != count)
             return fail(QString::fromLatin1(usage));
         if (!RegFile::hiveFromName(m_args[0], &m_hive))
-            return fail(QStringLiteral("unknown hive \"%1\"; use HKLM or HKCU").arg(m_args[0]));
+            return fail(QStringLiteral("unknown hive %1; use HKLM or HKCU")
+                            .arg(InputEcho::quoted(m_args[0])));
         m_key = m_args[1];
         if (m_key.isEmpty())
             return fail(describeCode(ModReg::EmptyKeyPath));
         return Done;
+    }
+
+    // Names that could not come back out of the store unchanged are refused
+    // before the store is opened, the way an import refuses them.
+    int storableNames(const QString& valueName = {})
+    {
+        QString fault = RegFile::nameFault(m_key, QStringLiteral("the key name"));
+        if (fault.isEmpty())
+            fault = RegFile::nameFault(valueName, QStringLiteral("the value name"));
+        return fault.isEmpty() ? Done : fail(QStringLiteral("nothing changed: ") + fault);
     }
 
     // Opens the store file. Without mayCreate a missing file is not made:

@@ -16,6 +16,9 @@ class CodePage;
 // stored bytes (with their zero padding) read back the same everywhere.
 namespace RegFile {
 
+// The first line of every file.
+inline const QString Header = QStringLiteral("Windows Registry Editor Version 5.00");
+
 // "HKLM", "HKEY_LOCAL_MACHINE", "hkcu", …; false for any other hive.
 bool hiveFromName(const QString& name, Registry::Hive* hive);
 QString hiveName(Registry::Hive hive); // the long name
@@ -26,6 +29,13 @@ bool splitKeyName(const QString& keyName, Registry::Hive* hive, QString* path);
 
 // REG_SZ, REG_BINARY, …, REG_TYPE_<decimal> for types without a name.
 QString typeName(std::uint32_t type);
+
+// Why a key path or value name may not be stored, or "" when it may. A NUL
+// ends the name wherever it is handed on as C text (the store would keep
+// less than was asked), and a line break cannot stand in a .reg file, so an
+// export would drop the value or fail. `what` starts the message ("the value
+// name").
+QString nameFault(QStringView name, const QString& what);
 
 struct Operation {
     enum class Kind { CreateKey, SetValue, DeleteValue };

@@ -10,7 +10,9 @@
 #include <QProcess>
 #include <QTest>
 
+#include <fcntl.h>
 #include <linux/capability.h>
+#include <pty.h>
 #include <sqlite3.h>
 #include <sys/prctl.h>
 #include <unistd.h>
@@ -18,14 +20,19 @@
 namespace {
 
 const QString kMain = QStringLiteral("Software\\LantoShut\\Main");
+QByteArray utf16le(const QString& text)
+{
+    QByteArray out("\xFF\xFE", 2);
+    for (const QChar c : text)
+        out.append(static_cast<char>(c.unicode() & 0xFF))
+            .append(static_cast<char>(c.unicode() >> 8));
+    return out;
+}
+
 // What export writes for a store without keys: the header alone, in UTF-16LE.
 QByteArray emptyExport()
 {
-    const QString text = QStringLiteral("Windows Registry Editor Version 5.00\r\n\r\n");
-    QByteArray out("\xFF\xFE", 2);
-    for (const QChar c : text)
-        out.append(static_cast<char>(c.unicode())).append('\0');
-    return out;
+    return utf16le(QStringLiteral("Windows Registry Editor Version 5.00\r\n\r\n"));
 }
 
 struct Result {
@@ -65,9 +72,58 @@ Result run(const QStringList& args, bool asUser = false)
     return r;
 }
 
+// Runs the program with its standard output on a terminal, as a person
+// typing the command sees it (the terminal turns \n into \r\n).
+Result runOnTerminal(const QStringList& args)
+{
+    int master = -1;
+    int slave = -1;
+    if (openpty(&master, &slave, nullptr, nullptr, nullptr) != 0) {
+        qWarning("cannot open a terminal");
+        return {};
+    }
+    QProcess p;
+    p.setChildProcessModifier([slave] { dup2(slave, STDOUT_FILENO); });
+    p.start(program(), args);
+    const bool finished = p.waitForFinished(30000) && p.exitStatus() == QProcess::NormalExit;
+    ::close(slave);
+    Result r;
+    if (finished) {
+        r.code = p.exitCode();
+        r.err = p.readAllStandardError();
+    }
+    fcntl(master, F_SETFL, O_NONBLOCK);
+    char buffer[4096];
+    for (ssize_t n = 0; (n = ::read(master, buffer, sizeof buffer)) > 0;)
+        r.out.append(buffer, n);
+    ::close(master);
+    return r;
+}
+
+// No byte a terminal would act on: C0 controls, DEL and (in UTF-8) C1.
+bool isPlainText(const QByteArray& text)
+{
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const auto b = static_cast<uchar>(text[i]);
+        if ((b < 0x20 && b != '\n') || b == 0x7F ||
+            (b == 0xC2 && i + 1 < text.size() && static_cast<uchar>(text[i + 1]) < 0xA0))
+            return false;
+    }
+    return true;
+}
+
 QByteArray exportAll()
 {
     return run({QStringLiteral("export")}).out;
+}
+
+// The store most tests start from: the key Main with IsPromt "1".
+bool storeIsPromt()
+{
+    return run({QStringLiteral("create"), QStringLiteral("HKLM"), kMain}).code == 0 &&
+           run({QStringLiteral("set"), QStringLiteral("HKLM"), kMain, QStringLiteral("IsPromt"),
+                QStringLiteral("1")})
+                   .code == 0;
 }
 
 QString writeFile(const QString& path, const QByteArray& bytes)
@@ -115,6 +171,9 @@ private Q_SLOTS:
     void deleteRemovesOnlyTheValue();
     void exportImportRoundTrip();
     void badRegFileImportsNothing();
+    void refusedInputChangesNothingAndIsShownSafely_data();
+    void refusedInputChangesNothingAndIsShownSafely();
+    void terminalNeverGetsStoredControlCharacters();
     void unreadableStoreIsLeftAlone_data();
     void unreadableStoreIsLeftAlone();
     void readOnlyStoreRefusesWrites();
@@ -225,11 +284,7 @@ void TestLantoshutReg::exitCodes()
     QFETCH(QStringList, arguments);
     QFETCH(int, code);
     TempXdg xdg;
-    QCOMPARE(run({QStringLiteral("create"), QStringLiteral("HKLM"), kMain}).code, 0);
-    QCOMPARE(run({QStringLiteral("set"), QStringLiteral("HKLM"), kMain, QStringLiteral("IsPromt"),
-                  QStringLiteral("1")})
-                 .code,
-             0);
+    QVERIFY(storeIsPromt());
     const QByteArray before = exportAll();
 
     const Result r = run(arguments);
@@ -348,6 +403,123 @@ void TestLantoshutReg::badRegFileImportsNothing()
     QVERIFY2(isOneLineMessage(r.err), r.err.constData());
     QVERIFY2(r.err.contains("line 6"), r.err.constData());
     QCOMPARE(exportAll(), before);
+}
+
+void TestLantoshutReg::refusedInputChangesNothingAndIsShownSafely_data()
+{
+    // FILE in the arguments stands for a .reg file holding `file`.
+    QTest::addColumn<QStringList>("arguments");
+    QTest::addColumn<QByteArray>("file");
+    QTest::addColumn<int>("code");
+    QTest::addColumn<QByteArray>("message");
+    const QString main = kMain;
+    const QByteArray head = "Windows Registry Editor Version 5.00\n\n"
+                            "[HKLM\\Software\\LantoShut\\Main]\n\"IsPromt\"=\"0\"\n";
+
+    // A name with a NUL or a line break would be cut, or would make every
+    // later export fail: it is refused where it comes in.
+    QTest::newRow("set, line break in the value name")
+        << QStringList{QStringLiteral("set"), QStringLiteral("HKLM"), main,
+                       QStringLiteral("Is\nPromt"), QStringLiteral("0")}
+        << QByteArray() << 1 << QByteArray("value name \"Is\\x0aPromt\" holds a line break");
+    QTest::newRow("set, carriage return in the value name")
+        << QStringList{QStringLiteral("set"), QStringLiteral("HKLM"), main,
+                       QStringLiteral("IsPromt\r"), QStringLiteral("0")}
+        << QByteArray() << 1 << QByteArray("holds a line break");
+    QTest::newRow("set, line break in the key name")
+        << args({"set", "HKLM", "Software\\Lanto\nShut", "a", "0"}) << QByteArray() << 1
+        << QByteArray("key name \"Software\\Lanto\\x0aShut\" holds a line break");
+    QTest::newRow("create, line break in the key name")
+        << args({"create", "HKLM", "Software\\LantoShut\\New\nKey"}) << QByteArray() << 1
+        << QByteArray("holds a line break");
+    QTest::newRow("import, NUL in a value name")
+        << args({"import", "FILE"}) << head + "\"a" + '\0' + "b\"=\"1\"\n"
+        << 1 << QByteArray("line 5: the value name \"a\\x00b\" holds a NUL");
+    QTest::newRow("import, NUL in a key name, UTF-16LE")
+        << args({"import", "FILE"})
+        << utf16le(QStringLiteral("Windows Registry Editor Version 5.00\r\n[HKLM\\Soft") +
+                   QChar(QChar::Null) + QStringLiteral("ware]\r\n"))
+        << 1 << QByteArray("line 2: the key name \"Soft\\x00ware\" holds a NUL");
+    QTest::newRow("import, carriage return in a value name")
+        << args({"import", "FILE"}) << head + "\"a\rb\"=dword:1\n"
+        << 1 << QByteArray("line 5: the value name \"a\\x0db\" holds a line break");
+
+    // What a message quotes back is shown with escapes instead of being
+    // handed to the terminal, and only its start when it is long.
+    QTest::newRow("screen-clearing sequence as the command")
+        << args({"\x1b[2Jfrob"}) << QByteArray() << 1
+        << QByteArray("unknown command \"\\x1b[2Jfrob\"");
+    QTest::newRow("bell in the hive") << args({"query", "HK\aLM", "Software", "a"}) << QByteArray()
+                                      << 1 << QByteArray("unknown hive \"HK\\x07LM\"");
+    QTest::newRow("window-title sequence as a value name")
+        << QStringList{QStringLiteral("query"), QStringLiteral("HKLM"), main,
+                       QStringLiteral("\x1b]0;owned\a")}
+        << QByteArray() << 2
+        << QByteArray("no value \"\\x1b]0;owned\\x07\" in HKEY_LOCAL_MACHINE\\Software");
+    QTest::newRow("C1 control and line separator")
+        << QStringList{QStringLiteral("delete"), QStringLiteral("HKLM"), main,
+                       QStringLiteral("a") + QChar(0x9B) + QStringLiteral("2J\u2028")}
+        << QByteArray() << 2 << QByteArray("no value \"a\\x9b2J\\u2028\"");
+    QTest::newRow("a 100,000-character key path is cut")
+        << QStringList{QStringLiteral("query"), QStringLiteral("HKLM"),
+                       QStringLiteral("Software\\") + QString(100000, u'x'), QStringLiteral("a")}
+        << QByteArray() << 2
+        << "no key HKEY_LOCAL_MACHINE\\Software\\" + QByteArray(71, 'x') + "…\n";
+    QTest::newRow("escape in a file name")
+        << args({"import", "/nonexistent/\x1b[31mred.reg"}) << QByteArray() << 1
+        << QByteArray("cannot read /nonexistent/\\x1b[31mred.reg:");
+    QTest::newRow("escape in a bad line, file name with %2")
+        << args({"import", "FILE"}) << head + "\"a\"=hex:1b,\x1b[5m\n"
+        << 1 << QByteArray("in%2.reg line 5: bad hex byte \"\\x1b[5m\"");
+    QTest::newRow("bad escape character in a file")
+        << args({"import", "FILE"}) << head + "\"a\\\x07\"=\"1\"\n"
+        << 1 << QByteArray("line 5: bad escape \\\\x07 in the value name");
+}
+
+void TestLantoshutReg::refusedInputChangesNothingAndIsShownSafely()
+{
+    QFETCH(QStringList, arguments);
+    QFETCH(QByteArray, file);
+    QFETCH(int, code);
+    QFETCH(QByteArray, message);
+    TempXdg xdg;
+    QVERIFY(storeIsPromt());
+    const QByteArray before = exportAll();
+    if (!file.isEmpty())
+        arguments.replaceInStrings(QStringLiteral("FILE"),
+                                   writeFile(xdg.path() + QStringLiteral("/in%2.reg"), file));
+
+    const Result r = run(arguments);
+    QCOMPARE(r.code, code);
+    QVERIFY2(isOneLineMessage(r.err), r.err.constData());
+    QVERIFY2(isPlainText(r.err), r.err.toHex(' ').constData());
+    QVERIFY2(r.err.contains(message), r.err.constData());
+    QVERIFY2(r.err.size() < 300, r.err.left(300).constData());
+    QCOMPARE(exportAll(), before);
+}
+
+// A stored text goes to a script exactly as stored, but a terminal shows its
+// control characters as escapes, and an export is never poured onto one.
+void TestLantoshutReg::terminalNeverGetsStoredControlCharacters()
+{
+    TempXdg xdg;
+    const QString text = QStringLiteral("red \x1b[31mtext\a");
+    QCOMPARE(run({QStringLiteral("create"), QStringLiteral("HKLM"), kMain}).code, 0);
+    QCOMPARE(
+        run({QStringLiteral("set"), QStringLiteral("HKLM"), kMain, QStringLiteral("v"), text}).code,
+        0);
+    const QStringList query = {QStringLiteral("query"), QStringLiteral("HKLM"), kMain,
+                               QStringLiteral("v")};
+
+    QCOMPARE(run(query).out, text.toUtf8() + '\n');
+    const Result shown = runOnTerminal(query);
+    QCOMPARE(shown.code, 0);
+    QCOMPARE(shown.out, QByteArray("red \\x1b[31mtext\\x07\r\n"));
+
+    const Result exported = runOnTerminal({QStringLiteral("export")});
+    QCOMPARE(exported.code, 1);
+    QVERIFY(exported.out.isEmpty());
+    QVERIFY2(exported.err.contains("> FILE.reg"), exported.err.constData());
 }
 
 void TestLantoshutReg::unreadableStoreIsLeftAlone_data()

@@ -44,6 +44,18 @@ void TestLunarTool::convert_data()
     QTest::newRow("bad line in the middle of standard input")
         << QStringList() << QByteArray("2010-02-14\n二〇一〇年\n2010-2-15\n")
         << springFestival + nextDay << QByteArray("error: line 2: not a date: 二〇一〇年\n") << 1;
+    // What a terminal would act on is shown as escapes, and a long line
+    // only by its start.
+    QTest::newRow("control characters in a bad argument")
+        << QStringList{QStringLiteral("2010-02-14\x1b[2J\a")} << QByteArray() << QByteArray()
+        << QByteArray("error: line 1: not a date: 2010-02-14\\x1b[2J\\x07\n") << 1;
+    QTest::newRow("control characters in a bad line")
+        << QStringList() << QByteArray("\x1b]0;x\x07\x7f\n2010-02-14\n") << springFestival
+        << QByteArray("error: line 1: not a date: \\x1b]0;x\\x07\\x7f\n") << 1;
+    QTest::newRow("a long bad line is cut")
+        << QStringList() << QByteArray(1000000, '9') + '\n'
+        << QByteArray() << "error: line 1: not a date: " + QByteArray(80, '9') + "…\n"
+        << 1;
     QTest::newRow("empty standard input")
         << QStringList() << QByteArray() << QByteArray() << QByteArray() << 0;
 }

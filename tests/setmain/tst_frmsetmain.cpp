@@ -33,6 +33,10 @@ struct Fixture {
         reg.RegDeleteValueName(HKLM, Key::Main, QStringLiteral("IsClock"));
         reg.RegDeleteValueName(HKLM, Key::Main, QStringLiteral("IsDesk"));
     }
+    // A dialog a test left open goes with the fixture whose store it uses.
+    ~Fixture() { delete dialog; }
+    Fixture(const Fixture&) = delete;
+    Fixture& operator=(const Fixture&) = delete;
 
     void open()
     {

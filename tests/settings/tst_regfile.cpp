@@ -281,6 +281,20 @@ void TestRegFile::badFileNamesItsLine_data()
         << QStringLiteral("\uFEFF\n") << 2 << QStringLiteral("unexpected text");
     QTest::newRow("stray text") << key + QStringLiteral("IsPromt=1\n") << 4
                                 << QStringLiteral("unexpected text");
+    // Names the store or an export could not give back as they were read.
+    const QString nul(QChar::Null);
+    QTest::newRow("NUL in a value name")
+        << key + QStringLiteral("\"a") + nul + QStringLiteral("b\"=\"1\"\n") << 4
+        << QStringLiteral("value name \"a\\x00b\" holds a NUL");
+    QTest::newRow("NUL in a key name")
+        << QStringLiteral("\n[HKLM\\Software\\A") + nul + QStringLiteral("\\B]\n") << 3
+        << QStringLiteral("key name \"Software\\A\\x00\\B\" holds a NUL");
+    QTest::newRow("line break in a value name")
+        << key + QStringLiteral("\"a\rb\"=hex:01\n") << 4
+        << QStringLiteral("value name \"a\\x0db\" holds a line break");
+    QTest::newRow("line break in a key name")
+        << QStringLiteral("[HKLM\\Software\\A\rB]\n") << 2
+        << QStringLiteral("key name \"Software\\A\\x0dB\" holds a line break");
 }
 
 void TestRegFile::badFileNamesItsLine()
