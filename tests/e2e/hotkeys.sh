@@ -169,6 +169,6 @@ e2e_poll 12 other_balloon || e2e_fail "no second balloon after the greeting"
 shown_for=$(($(date +%s) - greeting_at))
 [ "$shown_for" -ge 3 ] || e2e_fail "the greeting gave way after $shown_for s"
 e2e_screenshot clash-balloon
-expect_grabs "taken" 4:m
+e2e_expect_grabs "taken" 4:m
 e2e_exit_through_tray_menu "$pid"
 e2e_log "hotkeys passed"
