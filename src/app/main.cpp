@@ -19,6 +19,8 @@
 #include <QFont>
 #include <QStandardPaths>
 
+#include <cstdio>
+
 int main(int argc, char* argv[])
 {
     // Window placement, colour-key transparency, idle time and key grabs
@@ -65,6 +67,12 @@ int main(int argc, char* argv[])
     FrmMain window(platform, reg, tray);
     QObject::connect(&instance, &SingleInstance::showRequested, &window, &FrmMain::showMainWindow);
     QObject::connect(&window, &FrmMain::exited, &app, &QApplication::quit, Qt::QueuedConnection);
-    window.load(storeNoticeText(store));
+    const QString notice = storeNoticeText(store);
+    if (!notice.isEmpty()) {
+        // Also for whoever started us from a terminal, with the system's words.
+        const QString line = store.detail.isEmpty() ? notice : notice + u" (" + store.detail + u')';
+        std::fprintf(stderr, "lantoshut: %s\n", qUtf8Printable(line));
+    }
+    window.load(notice);
     return QApplication::exec();
 }

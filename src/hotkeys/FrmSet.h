@@ -38,6 +38,7 @@ private:
     void loadRows();
     void enableTickedRows();
     bool storeRows();
+    void showSaveFailed();
     void confirm();
 
     ModReg& m_reg;
@@ -47,5 +48,5 @@ private:
     std::array<QCheckBox*, HotkeyTable::RowCount> m_check{};
     std::array<QComboBox*, HotkeyTable::RowCount> m_combo{};
     std::array<QLineEdit*, HotkeyTable::RowCount> m_text{};
-    bool m_storeFailureShown = false;
+    bool m_storedOnConfirm = false;
 };
