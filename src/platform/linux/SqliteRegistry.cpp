@@ -1,6 +1,6 @@
 #include "platform/linux/SqliteRegistry.h"
 
-#include <QMap>
+#include "platform/linux/SqliteStatement.h"
 
 #include <cstring>
 #include <sqlite3.h>
@@ -50,57 +50,6 @@ long registryPathLimit(const QStringList& segments)
     }
     return Registry::Success;
 }
-
-class SqliteRegistry::Statement {
-public:
-    Statement(sqlite3* db, const char* sql)
-    {
-        m_rc = sqlite3_prepare_v3(db, sql, -1, SQLITE_PREPARE_PERSISTENT, &m_st, nullptr);
-    }
-    ~Statement() { sqlite3_finalize(m_st); }
-    Statement(const Statement&) = delete;
-    Statement& operator=(const Statement&) = delete;
-
-    bool ok() const { return m_rc == SQLITE_OK && m_st; }
-    sqlite3_stmt* get() const { return m_st; }
-
-    void bind(int i, qint64 v) { sqlite3_bind_int64(m_st, i, v); }
-    void bind(int i, const QString& s)
-    {
-        const QByteArray utf8 = s.toUtf8();
-        sqlite3_bind_text(m_st, i, utf8.constData(), static_cast<int>(utf8.size()),
-                          SQLITE_TRANSIENT);
-    }
-    void bind(int i, const QByteArray& b)
-    {
-        // A zero-length blob must still be a blob, not NULL.
-        sqlite3_bind_blob(m_st, i, b.isEmpty() ? "" : b.constData(), static_cast<int>(b.size()),
-                          SQLITE_TRANSIENT);
-    }
-    int step() { return sqlite3_step(m_st); }
-    // Leaves the statement ready for its next use, releasing its read lock.
-    void reset()
-    {
-        sqlite3_reset(m_st);
-        sqlite3_clear_bindings(m_st);
-    }
-
-private:
-    sqlite3_stmt* m_st = nullptr;
-    int m_rc = SQLITE_ERROR;
-};
-
-namespace {
-// Resets a statement on every way out of a function.
-struct ResetGuard {
-    sqlite3_stmt* st;
-    ~ResetGuard()
-    {
-        sqlite3_reset(st);
-        sqlite3_clear_bindings(st);
-    }
-};
-} // namespace
 
 SqliteRegistry::SqliteRegistry(sqlite3* db, const QString& path, bool readOnly)
     : m_db(db), m_path(path), m_readOnly(readOnly)
@@ -461,71 +410,4 @@ void SqliteRegistry::endReads()
         m_readTransaction = false;
         exec(m_db, "COMMIT");
     }
-}
-
-QList<SqliteRegistry::KeyInfo> SqliteRegistry::keys() const
-{
-    struct Row {
-        Hive hive;
-        qint64 parent;
-        QString name;
-    };
-    QHash<qint64, Row> rows;
-    sqlite3_stmt* st = nullptr;
-    if (sqlite3_prepare_v2(m_db, "SELECT id, hive, parent, name FROM keys", -1, &st, nullptr) ==
-        SQLITE_OK) {
-        while (sqlite3_step(st) == SQLITE_ROW) {
-            const auto* name = reinterpret_cast<const char*>(sqlite3_column_text(st, 3));
-            rows.insert(sqlite3_column_int64(st, 0),
-                        {static_cast<Hive>(sqlite3_column_int64(st, 1)),
-                         sqlite3_column_int64(st, 2), QString::fromUtf8(name)});
-        }
-    }
-    sqlite3_finalize(st);
-
-    // Sorted by hive, then by the folded names from the top down, which
-    // puts every parent before its children.
-    QMap<std::pair<int, QStringList>, QString> sorted;
-    for (auto it = rows.constBegin(); it != rows.constEnd(); ++it) {
-        QStringList names;
-        QStringList folded;
-        qint64 id = it.key();
-        for (int depth = 0; id != 0 && depth <= MaxKeyDepth; ++depth) {
-            const auto row = rows.constFind(id);
-            if (row == rows.constEnd())
-                break;
-            names.prepend(row->name);
-            folded.prepend(fold(row->name));
-            id = row->parent;
-        }
-        if (id != 0)
-            continue; // not reachable from the top of its hive
-        sorted.insert({it->hive == LocalMachine ? 0 : 1, folded}, names.join(QLatin1Char('\\')));
-    }
-    QList<KeyInfo> result;
-    for (auto it = sorted.constBegin(); it != sorted.constEnd(); ++it)
-        result.append({it.key().first == 0 ? LocalMachine : CurrentUser, it.value()});
-    return result;
-}
-
-QList<SqliteRegistry::ValueInfo> SqliteRegistry::values(Handle key) const
-{
-    QList<ValueInfo> result;
-    qint64 id = 0;
-    if (resolve(key, &id) != Success)
-        return result;
-    sqlite3_stmt* st = nullptr;
-    if (sqlite3_prepare_v2(m_db, "SELECT name, type, data FROM vals WHERE key_id=?1 ORDER BY fold",
-                           -1, &st, nullptr) == SQLITE_OK) {
-        sqlite3_bind_int64(st, 1, id);
-        while (sqlite3_step(st) == SQLITE_ROW) {
-            const auto* name = reinterpret_cast<const char*>(sqlite3_column_text(st, 0));
-            const auto type = static_cast<std::uint32_t>(sqlite3_column_int64(st, 1));
-            const auto* blob = static_cast<const char*>(sqlite3_column_blob(st, 2));
-            const int bytes = sqlite3_column_bytes(st, 2);
-            result.append({QString::fromUtf8(name), type, QByteArray(blob, bytes)});
-        }
-    }
-    sqlite3_finalize(st);
-    return result;
 }
