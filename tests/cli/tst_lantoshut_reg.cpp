@@ -65,6 +65,15 @@ Result run(const QStringList& args, bool asUser = false)
     return r;
 }
 
+// A store holding Main\IsPromt = 1; returns its folder.
+QString storeWithIsPromt(const TempXdg& xdg)
+{
+    run({QStringLiteral("create"), QStringLiteral("HKLM"), kMain});
+    run({QStringLiteral("set"), QStringLiteral("HKLM"), kMain, QStringLiteral("IsPromt"),
+         QStringLiteral("1")});
+    return QFileInfo(xdg.storePath()).path();
+}
+
 QByteArray exportAll()
 {
     return run({QStringLiteral("export")}).out;
@@ -410,10 +419,7 @@ void TestLantoshutReg::readOnlyStoreRefusesWrites()
     if (geteuid() == 0 && prctl(PR_CAPBSET_READ, CAP_SETPCAP, 0, 0, 0) != 1)
         QSKIP("root without CAP_SETPCAP cannot run the program as a plain user");
     TempXdg xdg;
-    run({QStringLiteral("create"), QStringLiteral("HKLM"), kMain});
-    run({QStringLiteral("set"), QStringLiteral("HKLM"), kMain, QStringLiteral("IsPromt"),
-         QStringLiteral("1")});
-    const QString folder = QFileInfo(xdg.storePath()).path();
+    const QString folder = storeWithIsPromt(xdg);
     QFile::setPermissions(folder, QFile::ReadOwner | QFile::ExeOwner);
     QFile::setPermissions(xdg.storePath(), QFile::ReadOwner);
     const QString regFile =
@@ -487,10 +493,7 @@ void TestLantoshutReg::messagesSayWhatHappened()
     if (fault == u"closed" && geteuid() == 0 && prctl(PR_CAPBSET_READ, CAP_SETPCAP, 0, 0, 0) != 1)
         QSKIP("root without CAP_SETPCAP cannot run the program as a plain user");
     TempXdg xdg;
-    run({QStringLiteral("create"), QStringLiteral("HKLM"), kMain});
-    run({QStringLiteral("set"), QStringLiteral("HKLM"), kMain, QStringLiteral("IsPromt"),
-         QStringLiteral("1")});
-    const QString folder = QFileInfo(xdg.storePath()).path();
+    const QString folder = storeWithIsPromt(xdg);
     sqlite3* holder = nullptr;
     if (fault == u"empty") {
         QFile::remove(xdg.storePath());

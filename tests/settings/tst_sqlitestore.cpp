@@ -92,7 +92,6 @@ private Q_SLOTS:
     void earlierLayoutIsMigratedAndStillReads();
     void registryLimits_data();
     void registryLimits();
-    void readGroupSeesOtherWritesOnNextGroup();
 };
 
 void TestSqliteStore::killedWriterLosesNothingAcknowledged()
@@ -250,7 +249,8 @@ void TestSqliteStore::noFolderAtAllGivesEmptyStore()
 void TestSqliteStore::twoConnectionsSeeEachOthersWrites()
 {
     // The app and lantoshut-reg share the file; a value written by one is
-    // what the other's next read returns.
+    // what the other's next read returns. Within a read group (the period
+    // checker's tick) reads see one state; the next group sees the write.
     QTemporaryDir dir;
     const QString path = dir.filePath(QStringLiteral("registry.sqlite3"));
     SqliteRegistry::OpenResult r{};
@@ -264,6 +264,14 @@ void TestSqliteStore::twoConnectionsSeeEachOthersWrites()
         regB.RegWriteString(HKLM, kKey, QStringLiteral("IsPromt"), QString::fromUtf8(v));
         QCOMPARE(regA.RegReadString(HKLM, kKey, QStringLiteral("IsPromt")), QString::fromUtf8(v));
     }
+    {
+        Registry::ReadGroup group(*a);
+        QCOMPARE(regA.RegReadString(HKLM, kKey, QStringLiteral("IsPromt")), QStringLiteral("中文"));
+        QVERIFY(regB.RegWriteString(HKLM, kKey, QStringLiteral("IsPromt"), QStringLiteral("2")));
+        QCOMPARE(regA.RegReadString(HKLM, kKey, QStringLiteral("IsPromt")), QStringLiteral("中文"));
+    }
+    Registry::ReadGroup group(*a);
+    QCOMPARE(regA.RegReadString(HKLM, kKey, QStringLiteral("IsPromt")), QStringLiteral("2"));
 }
 
 void TestSqliteStore::zeroByteFileIsAStoreNotYetMade()
@@ -524,30 +532,6 @@ void TestSqliteStore::registryLimits()
         registry = SqliteRegistry::open(path, &result);
         QCOMPARE(registry->openKey(HKLM, keyPath.toUpper(), &key), Registry::Success);
     }
-}
-
-void TestSqliteStore::readGroupSeesOtherWritesOnNextGroup()
-{
-    // The period checker's tick: one read transaction a tick, and a value
-    // saved meanwhile by another process counts on the next tick.
-    QTemporaryDir dir;
-    const QString path = dir.filePath(QStringLiteral("registry.sqlite3"));
-    SqliteRegistry::OpenResult r{};
-    auto a = SqliteRegistry::open(path, &r);
-    auto b = SqliteRegistry::open(path, &r);
-    IconvCodePage cp;
-    ModReg regA(*a, cp);
-    ModReg regB(*b, cp);
-    regB.RegCreateKeyPath(HKLM, kKey);
-    regB.RegWriteString(HKLM, kKey, QStringLiteral("v"), QStringLiteral("1"));
-    {
-        Registry::ReadGroup group(*a);
-        QCOMPARE(regA.RegReadString(HKLM, kKey, QStringLiteral("v")), QStringLiteral("1"));
-        QVERIFY(regB.RegWriteString(HKLM, kKey, QStringLiteral("v"), QStringLiteral("2")));
-        QCOMPARE(regA.RegReadString(HKLM, kKey, QStringLiteral("v")), QStringLiteral("1"));
-    }
-    Registry::ReadGroup group(*a);
-    QCOMPARE(regA.RegReadString(HKLM, kKey, QStringLiteral("v")), QStringLiteral("2"));
 }
 
 QTEST_GUILESS_MAIN(TestSqliteStore)
