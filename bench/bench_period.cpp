@@ -2,33 +2,21 @@
 // as the app runs: on the SQLite store with the real clock, four forbidden
 // windows enabled and none of them now (so it reads all twelve values and
 // never shuts anything down), and with nothing enabled (four reads).
+#include "FirstRunStore.h"
 #include "RecordingPower.h"
 #include "period/PeriodShutdown.h"
-#include "platform/linux/IconvCodePage.h"
-#include "platform/linux/SqliteRegistry.h"
 #include "platform/linux/SystemClock.h"
 #include "settings/KeyLayout.h"
-#include "settings/ModReg.h"
 
 #include <QCoreApplication>
-#include <QTemporaryDir>
 
 #include <benchmark/benchmark.h>
-#include <cstdlib>
-#include <memory>
 
 namespace {
 
-struct Checker {
+struct Checker : FirstRunStore {
     explicit Checker(bool enabled)
     {
-        SqliteRegistry::OpenResult result{};
-        registry = SqliteRegistry::open(dir.filePath(QStringLiteral("registry.sqlite3")), &result);
-        if (!registry || result != SqliteRegistry::OpenResult::Ok)
-            std::abort();
-        reg = std::make_unique<ModReg>(*registry, codePage);
-        reg->InitDefaultSettings();
-        reg->MarkFirstRunDone();
         const QTime now = clock.timeOfDay();
         for (int n = 1; n <= 4; ++n) {
             // Each an hour or more from now, half an hour long.
@@ -45,12 +33,8 @@ struct Checker {
         }
         checker = std::make_unique<PeriodShutdown>(clock, *reg, power);
     }
-    QTemporaryDir dir;
-    IconvCodePage codePage;
     SystemClock clock;
     RecordingPower power;
-    std::unique_ptr<SqliteRegistry> registry;
-    std::unique_ptr<ModReg> reg;
     std::unique_ptr<PeriodShutdown> checker;
 };
 
