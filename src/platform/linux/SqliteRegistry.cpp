@@ -296,21 +296,31 @@ long SqliteRegistry::queryValue(Handle key, const QString& name, std::uint32_t* 
     if (name.size() > MaxValueNameLength)
         return NameTooLong;
 
-    Statement& st = *m_queryValue;
-    ResetGuard guard{st.get()};
-    st.bind(1, id);
-    st.bind(2, fold(name));
-    const int step = st.step();
-    if (step == SQLITE_DONE)
+    // Within a read group the store does not change, so a value asked for
+    // twice in a row (its size, then its bytes) is read once.
+    const QString folded = fold(name);
+    const bool remembered = m_readDepth > 0 && m_lastValue.id == id && m_lastValue.fold == folded;
+    if (!remembered) {
+        Statement& st = *m_queryValue;
+        ResetGuard guard{st.get()};
+        st.bind(1, id);
+        st.bind(2, folded);
+        const int step = st.step();
+        if (step != SQLITE_ROW && step != SQLITE_DONE)
+            return errorCode(step);
+        m_lastValue = {id, folded, step == SQLITE_ROW, 0, {}};
+        if (step == SQLITE_ROW) {
+            m_lastValue.type = static_cast<std::uint32_t>(sqlite3_column_int64(st.get(), 0));
+            const auto* blob = static_cast<const char*>(sqlite3_column_blob(st.get(), 1));
+            m_lastValue.data = QByteArray(blob, sqlite3_column_bytes(st.get(), 1));
+        }
+    }
+    if (!m_lastValue.found)
         return FileNotFound;
-    if (step != SQLITE_ROW)
-        return errorCode(step);
 
-    const auto stored = static_cast<std::uint32_t>(sqlite3_column_int64(st.get(), 0));
-    const void* blob = sqlite3_column_blob(st.get(), 1);
-    const auto length = static_cast<std::uint32_t>(sqlite3_column_bytes(st.get(), 1));
+    const auto length = static_cast<std::uint32_t>(m_lastValue.data.size());
     if (type)
-        *type = stored;
+        *type = m_lastValue.type;
     if (!size)
         return Success;
     const std::uint32_t capacity = *size;
@@ -320,13 +330,14 @@ long SqliteRegistry::queryValue(Handle key, const QString& name, std::uint32_t* 
     if (capacity < length)
         return MoreData;
     if (length > 0)
-        std::memcpy(data, blob, length);
+        std::memcpy(data, m_lastValue.data.constData(), length);
     return Success;
 }
 
 long SqliteRegistry::setValue(Handle key, const QString& name, std::uint32_t type,
                               const QByteArray& data)
 {
+    m_lastValue = {};
     qint64 id = 0;
     const long rc = resolveForWrite(key, &id);
     if (rc != Success)
@@ -345,6 +356,7 @@ long SqliteRegistry::setValue(Handle key, const QString& name, std::uint32_t typ
 
 long SqliteRegistry::deleteValue(Handle key, const QString& name)
 {
+    m_lastValue = {};
     qint64 id = 0;
     const long rc = resolveForWrite(key, &id);
     if (rc != Success)
@@ -397,7 +409,10 @@ void SqliteRegistry::beginReads()
 {
     // One read transaction: the group's reads see one committed state, and
     // the log's index is looked at once rather than once a read.
-    if (m_readDepth++ == 0 && !m_inBatch && sqlite3_get_autocommit(m_db))
+    if (m_readDepth++ > 0)
+        return;
+    m_lastValue = {};
+    if (!m_inBatch && sqlite3_get_autocommit(m_db))
         m_readTransaction = exec(m_db, "BEGIN") == SQLITE_OK;
 }
 
@@ -406,6 +421,7 @@ void SqliteRegistry::endReads()
     if (m_readDepth == 0 || --m_readDepth > 0)
         return;
     m_groupKeys.clear();
+    m_lastValue = {};
     if (m_readTransaction) {
         m_readTransaction = false;
         exec(m_db, "COMMIT");

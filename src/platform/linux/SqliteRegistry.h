@@ -91,6 +91,14 @@ private:
     QHash<Handle, qint64> m_handles;
     // Key ids looked up within the current read group.
     QHash<QString, qint64> m_groupKeys;
+    // The last value read, kept within a read group only.
+    struct LastValue {
+        qint64 id = 0;
+        QString fold;
+        bool found = false;
+        std::uint32_t type = 0;
+        QByteArray data;
+    } m_lastValue;
 
     std::unique_ptr<Statement> m_findKey;
     std::unique_ptr<Statement> m_insertKey;
