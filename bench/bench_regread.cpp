@@ -1,36 +1,12 @@
 // How long one RegReadString takes on the SQLite store. The period checker
 // reads twelve values every 50 ms, 240 reads a second, so a read has to stay
 // in the order of microseconds for the idle app to stay idle.
-#include "platform/linux/IconvCodePage.h"
-#include "platform/linux/SqliteRegistry.h"
+#include "FirstRunStore.h"
 #include "settings/KeyLayout.h"
-#include "settings/ModReg.h"
-
-#include <QTemporaryDir>
 
 #include <benchmark/benchmark.h>
-#include <cstdlib>
-#include <memory>
 
 namespace {
-
-// A store as a first start leaves it: the section keys and the defaults.
-struct FirstRunStore {
-    FirstRunStore()
-    {
-        SqliteRegistry::OpenResult result{};
-        registry = SqliteRegistry::open(dir.filePath(QStringLiteral("registry.sqlite3")), &result);
-        if (!registry || result != SqliteRegistry::OpenResult::Ok)
-            std::abort();
-        reg = std::make_unique<ModReg>(*registry, codePage);
-        reg->InitDefaultSettings();
-        reg->MarkFirstRunDone();
-    }
-    QTemporaryDir dir;
-    IconvCodePage codePage;
-    std::unique_ptr<SqliteRegistry> registry;
-    std::unique_ptr<ModReg> reg;
-};
 
 FirstRunStore& store()
 {

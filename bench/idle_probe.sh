@@ -12,6 +12,9 @@
 #     time), peak RSS (VmHWM), wake-ups (voluntary context switches of all
 #     threads), and the system calls of a shorter strace -c -f window.
 #
+# Last, the same idle figures of bare_qt_timer, a Qt program that only wakes
+# every 50 ms: the floor the tray figures stand on.
+#
 # Usage: bench/idle_probe.sh [BIN_DIR]   (default build/bin)
 # Environment: IDLE_SECONDS (60), STRACE_SECONDS (20), STARTS (5).
 set -euo pipefail
@@ -192,12 +195,21 @@ done
 measure_idle "$pid" period
 stop_app "$pid"
 
+# --- The floor: a bare Qt program that wakes every 50 ms ----------------------
+if [ -x "$bin/bare_qt_timer" ]; then
+    e2e_spawn idle-floor "$bin/bare_qt_timer"
+    measure_idle "$E2E_LAST_PID" floor
+    stop_app "$E2E_LAST_PID"
+fi
+
 echo
 echo "=== LantoShut idle probe ($(nproc) cores, load $(cut -d' ' -f1-3 /proc/loadavg)) ==="
 printf 'start to window mapped, median of %d: %d ms   (each: %s ms; aim <= 500)\n' \
     "$starts" "$median_ms" "${times[*]}"
-for label in window bare tray period; do
+for label in window bare tray period floor; do
+    [ -n "${figures[$label.cpu_stat]:-}" ] || continue
     case $label in
+    floor) echo "bare Qt program with a 50 ms timer (the floor), ${idle_seconds}s:" ;;
     bare) echo "idle, tray, no desktop clock or note, ${idle_seconds}s:" ;;
     tray) echo "idle, tray, desktop clock and note open, ${idle_seconds}s:" ;;
     period) echo "idle, tray, clock and note, four forbidden windows enabled, ${idle_seconds}s:" ;;

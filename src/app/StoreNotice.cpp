@@ -2,19 +2,52 @@
 
 #include "ui/texts.h"
 
-#include <QFileInfo>
+namespace {
+
+QString reasonText(SqliteRegistry::Cause cause)
+{
+    using Cause = SqliteRegistry::Cause;
+    switch (cause) {
+    case Cause::DiskFull:
+        return AppText::StoreDiskFull;
+    case Cause::NoPermission:
+        return AppText::StoreNoPermission;
+    case Cause::Busy:
+        return AppText::StoreBusy;
+    case Cause::NoMemory:
+        return AppText::StoreNoMemory;
+    case Cause::IoError:
+        return AppText::StoreIoError;
+    case Cause::NewerLayout:
+        return AppText::StoreNewer;
+    case Cause::None:
+    case Cause::Damaged:
+    case Cause::NotOurs:
+    case Cause::NotAFile:
+        break;
+    }
+    return AppText::StoreUnusable;
+}
+
+} // namespace
 
 QString storeNoticeText(const UserStore& store)
 {
+    const QString reason = reasonText(store.cause);
     switch (store.notice) {
     case UserStore::Notice::None:
         return {};
     case UserStore::Notice::Recovered:
-        return AppText::StoreRecovered.arg(QFileInfo(store.movedTo).fileName());
+        // The whole path: the user has to be able to find the old settings.
+        return (store.cause == SqliteRegistry::Cause::NotOurs ? AppText::StoreNotOurs
+                                                              : AppText::StoreRecovered)
+            .arg(store.movedTo);
     case UserStore::Notice::ReadOnly:
-        return AppText::StoreReadOnly;
+        return AppText::StoreReadOnly.arg(reason);
     case UserStore::Notice::Unavailable:
-        return AppText::StoreUnavailable;
+        if (!store.movedTo.isEmpty())
+            return AppText::StoreMovedUnavailable.arg(reason, store.movedTo);
+        return (store.noFile ? AppText::StoreCannotCreate : AppText::StoreUnavailable).arg(reason);
     }
     return {};
 }

@@ -83,6 +83,8 @@ int sendCommand(int argc, char* argv[], const CommandLine::Command& command)
 
 } // namespace
 
+#include <cstdio>
+
 int main(int argc, char* argv[])
 {
     // Before anything else: --help and --version need no display and must
@@ -161,6 +163,12 @@ int main(int argc, char* argv[])
         return window.runCommand(*request).toMessage();
     });
     QObject::connect(&window, &FrmMain::exited, &app, &QApplication::quit, Qt::QueuedConnection);
-    window.load(storeNoticeText(store), command.tray);
+    const QString notice = storeNoticeText(store);
+    if (!notice.isEmpty()) {
+        // Also for whoever started us from a terminal, with the system's words.
+        const QString line = store.detail.isEmpty() ? notice : notice + u" (" + store.detail + u')';
+        std::fprintf(stderr, "lantoshut: %s\n", qUtf8Printable(line));
+    }
+    window.load(notice, command.tray);
     return QApplication::exec();
 }

@@ -1,7 +1,8 @@
 // lantoshut-reg: reads and changes the settings store from a shell, and moves
 // settings in and out as .reg files. It shares the store file with a running
 // lantoshut (the busy timeout lets both wait their turn) and never repairs a
-// damaged store: only the app moves a bad file aside.
+// damaged store: only the app moves a bad file aside. Commands that only read
+// never write to the file.
 
 #include "platform/linux/IconvCodePage.h"
 #include "platform/linux/SqliteRegistry.h"
@@ -26,6 +27,10 @@ enum Exit { Done = 0, BadInput = 1, Missing = 2 };
 // A settings file is a few kilobytes; this only keeps a wrong file name
 // (a disk image, /dev/zero) from eating the memory.
 constexpr qint64 kMaxRegFileBytes = 64 * 1024 * 1024;
+
+// How long a command waits for a write of the app or of another command
+// before it gives up with "busy".
+constexpr int kBusyTimeoutMs = 5000;
 
 const char kUsage[] =
     "Usage: lantoshut-reg COMMAND [ARGUMENTS]\n"
@@ -80,18 +85,67 @@ bool writeOut(const QByteArray& bytes)
            std::fflush(stdout) == 0;
 }
 
-QString describeCode(long code)
+QString describeCode(long code, SqliteRegistry::Cause cause = SqliteRegistry::Cause::None)
 {
     switch (code) {
     case Registry::AccessDenied:
-        return QStringLiteral("the settings store is read-only (code 5)");
+        if (cause != SqliteRegistry::Cause::None)
+            return QStringLiteral("the settings store cannot be written: ") +
+                   SqliteStoreFile::describe(cause);
+        return QStringLiteral("the settings store is read-only");
+    case Registry::Busy:
+        return SqliteStoreFile::describe(SqliteRegistry::Cause::Busy);
+    case Registry::DiskFull:
+        return SqliteStoreFile::describe(SqliteRegistry::Cause::DiskFull);
+    case Registry::IoFailed:
+        return QStringLiteral("input/output error on the settings store");
+    case Registry::BadDb:
+        return QStringLiteral("the settings store is damaged");
     case Registry::BadPathname:
-        return QStringLiteral("the key path has no key names (code 161)");
+        return QStringLiteral("the key path has no key names");
+    case Registry::NameTooLong:
+        return QStringLiteral("a key name is longer than %1 characters or a value name longer "
+                              "than %2")
+            .arg(Registry::MaxKeyNameLength)
+            .arg(Registry::MaxValueNameLength);
+    case Registry::KeyTooDeep:
+        return QStringLiteral("the key path has more than %1 levels").arg(Registry::MaxKeyDepth);
     case ModReg::EmptyKeyPath:
         return QStringLiteral("the key path is empty");
     default:
         return QStringLiteral("the settings store answered with code %1").arg(code);
     }
+}
+
+// "" when the key path and value name are within the registry's limits.
+QString limitProblem(const QString& keyPath, const QString* valueName)
+{
+    const QStringList names = registryPathSegments(keyPath);
+    switch (registryPathLimit(names)) {
+    case Registry::Success:
+        break;
+    case Registry::NameTooLong:
+        for (const QString& name : names) {
+            if (name.size() > Registry::MaxKeyNameLength)
+                return QStringLiteral("the key name \"%1…\" is %2 characters long; at most %3 "
+                                      "are allowed")
+                    .arg(name.left(20))
+                    .arg(name.size())
+                    .arg(Registry::MaxKeyNameLength);
+        }
+        break;
+    case Registry::KeyTooDeep:
+        return QStringLiteral("the key path has %1 levels; at most %2 are allowed")
+            .arg(names.size())
+            .arg(Registry::MaxKeyDepth);
+    default:
+        return describeCode(Registry::BadPathname);
+    }
+    if (valueName && valueName->size() > Registry::MaxValueNameLength)
+        return QStringLiteral("the value name is %1 characters long; at most %2 are allowed")
+            .arg(valueName->size())
+            .arg(Registry::MaxValueNameLength);
+    return {};
 }
 
 QString keyText(Registry::Hive hive, const QString& path)
@@ -136,7 +190,7 @@ private:
             return rc;
         const QString& name = m_args[2];
         Registry::Handle key = 0;
-        if (const int rc = openExistingKey(&key); rc != Done)
+        if (const int rc = openExistingKey(&key, false); rc != Done)
             return rc;
         std::uint32_t type = 0;
         QByteArray data;
@@ -157,7 +211,7 @@ private:
             return missing(QStringLiteral("no value %1 in %2")
                                .arg(InputEcho::quoted(name), keyText(m_hive, m_key)));
         if (rc != Registry::Success)
-            return fail(QStringLiteral("cannot read the value: ") + describeCode(rc));
+            return fail(QStringLiteral("cannot read the value: ") + describeCode(rc, m_cause));
 
         if (bytes) {
             QByteArray line = RegFile::typeName(type).toUtf8();
@@ -184,20 +238,18 @@ private:
             return rc;
         // Like the app, a write never brings a key into being, not even the
         // store file that would hold it.
-        if (const int rc = openExistingStore(); rc != Done)
+        if (const QString problem = limitProblem(m_key, &m_args[2]); !problem.isEmpty())
+            return fail(QStringLiteral("cannot store the value: ") + problem);
+        if (const int rc = openStore(true, false); rc != Done)
             return rc;
         IconvCodePage codePage;
         ModReg reg(*m_registry, codePage);
         if (reg.RegWriteString(m_hive, m_key, m_args[2], m_args[3]))
             return Done;
-        if (reg.RegLastError() == Registry::FileNotFound)
+        const long code = reg.RegLastWriteError();
+        if (code == Registry::FileNotFound)
             return missing(QStringLiteral("no key ") + keyText(m_hive, m_key));
-        // ModReg keeps the result of closing the key, not of the refused
-        // write itself.
-        long code = reg.RegLastError();
-        if (code == Registry::Success)
-            code = m_registry->isReadOnly() ? Registry::AccessDenied : Registry::IoFailed;
-        return fail(QStringLiteral("cannot store the value: ") + describeCode(code));
+        return fail(QStringLiteral("cannot store the value: ") + describeCode(code, m_cause));
     }
 
     int create()
@@ -206,13 +258,16 @@ private:
             return rc;
         if (const int rc = storableNames(); rc != Done)
             return rc;
-        if (const int rc = openStore(true); rc != Done)
+        if (const QString problem = limitProblem(m_key, nullptr); !problem.isEmpty())
+            return fail(QStringLiteral("cannot create the key: ") + problem);
+        if (const int rc = openStore(true, true); rc != Done)
             return rc;
         IconvCodePage codePage;
         ModReg reg(*m_registry, codePage);
         if (reg.RegCreateKeyPath(m_hive, m_key))
             return Done;
-        return fail(QStringLiteral("cannot create the key: ") + describeCode(reg.RegLastError()));
+        return fail(QStringLiteral("cannot create the key: ") +
+                    describeCode(reg.RegLastError(), m_cause));
     }
 
     // Unlike the app's delete, which creates the key path first, this one
@@ -223,7 +278,7 @@ private:
             return rc;
         const QString& name = m_args[2];
         Registry::Handle key = 0;
-        if (const int rc = openExistingKey(&key); rc != Done)
+        if (const int rc = openExistingKey(&key, true); rc != Done)
             return rc;
         const long rc = m_registry->deleteValue(key, name);
         m_registry->closeKey(key);
@@ -232,7 +287,7 @@ private:
         if (rc == Registry::FileNotFound)
             return missing(QStringLiteral("no value %1 in %2")
                                .arg(InputEcho::quoted(name), keyText(m_hive, m_key)));
-        return fail(QStringLiteral("cannot delete the value: ") + describeCode(rc));
+        return fail(QStringLiteral("cannot delete the value: ") + describeCode(rc, m_cause));
     }
 
     int exportKeys()
@@ -253,21 +308,16 @@ private:
                                 .arg(InputEcho::quoted(m_args[0])));
             root = folded(m_key);
         }
-        if (const int rc = openStore(false); rc != Done)
+        if (const int rc = openStore(false, false); rc != Done)
             return rc;
 
-        QList<RegFile::Key> keys;
-        if (m_registry) {
-            if (!root.isEmpty()) {
-                Registry::Handle key = 0;
-                if (const int rc = openKey(&key); rc != Done)
-                    return rc;
-                m_registry->closeKey(key);
-            }
-            keys = collect(allHives, root);
-        } else if (!root.isEmpty()) {
-            return missing(QStringLiteral("no key ") + keyText(m_hive, m_key));
+        if (!root.isEmpty()) {
+            Registry::Handle key = 0;
+            if (const int rc = openKey(&key); rc != Done)
+                return rc;
+            m_registry->closeKey(key);
         }
+        const QList<RegFile::Key> keys = collect(allHives, root);
 
         QString error;
         const QByteArray file = RegFile::write(keys, &error);
@@ -298,19 +348,27 @@ private:
             return fail(QStringLiteral("%1 line %2: %3")
                             .arg(fileName, QString::number(parsed.errorLine), parsed.error));
 
-        if (const int rc = openStore(true); rc != Done)
+        for (const RegFile::Operation& op : parsed.operations) {
+            const bool named = op.kind != RegFile::Operation::Kind::CreateKey;
+            const QString problem = limitProblem(op.keyPath, named ? &op.name : nullptr);
+            if (!problem.isEmpty())
+                return fail(
+                    QStringLiteral("%1 line %2: %3").arg(fileName).arg(op.line).arg(problem));
+        }
+
+        if (const int rc = openStore(true, true); rc != Done)
             return rc;
         if (m_registry->isReadOnly())
             return fail(QStringLiteral("nothing imported: ") +
-                        describeCode(Registry::AccessDenied));
+                        describeCode(Registry::AccessDenied, m_cause));
         int line = 0;
         const long rc = RegFile::apply(*m_registry, parsed.operations, &line);
         if (rc == Registry::Success)
             return Done;
         if (line > 0)
             return fail(QStringLiteral("nothing imported: %1 line %2: %3")
-                            .arg(fileName, QString::number(line), describeCode(rc)));
-        return fail(QStringLiteral("nothing imported: ") + describeCode(rc));
+                            .arg(fileName, QString::number(line), describeCode(rc, m_cause)));
+        return fail(QStringLiteral("nothing imported: ") + describeCode(rc, m_cause));
     }
 
     static QStringList folded(const QString& path)
@@ -380,41 +438,43 @@ private:
         return fault.isEmpty() ? Done : fail(QStringLiteral("nothing changed: ") + fault);
     }
 
-    // Opens the store file. Without mayCreate a missing file is not made:
-    // m_registry stays null and the caller treats every key as missing.
-    int openStore(bool mayCreate)
+    // Opens the store file. A command that only reads (mayWrite false)
+    // never changes the file; one that may not create (mayCreate false)
+    // finds no key in a store that is not there yet.
+    int openStore(bool mayWrite, bool mayCreate)
     {
         const QString path = defaultStorePath();
-        const QFileInfo info(path);
-        if (!mayCreate && !info.exists())
-            return Done;
-        SqliteRegistry::OpenResult result{};
-        QString reason;
-        m_registry = SqliteRegistry::open(path, &result, &reason);
+        SqliteRegistry::Options options;
+        options.mayWrite = mayWrite;
+        options.mayCreate = mayCreate;
+        options.busyTimeoutMs = kBusyTimeoutMs;
+        SqliteStoreFile::Opened status;
+        m_registry = SqliteRegistry::open(path, options, &status);
+        m_cause = status.cause;
         if (m_registry)
             return Done;
-        if (result == SqliteRegistry::OpenResult::CannotCreate)
-            return fail(
-                QStringLiteral("cannot create the settings store %1: %2").arg(path, reason));
-        return fail(QStringLiteral("cannot read the settings store %1: %2 (start lantoshut to "
-                                   "move it aside and begin a fresh store)")
-                        .arg(path, reason));
+        QString why = SqliteStoreFile::describe(status.cause);
+        if (!status.detail.isEmpty() && status.detail != why)
+            why += QStringLiteral(" (") + status.detail + QLatin1Char(')');
+        switch (status.result) {
+        case SqliteRegistry::OpenResult::CannotCreate:
+            return fail(QStringLiteral("cannot create the settings store %1: %2").arg(path, why));
+        case SqliteRegistry::OpenResult::NotADatabase:
+            // The one case the app moves the file aside (and keeps it).
+            return fail(QStringLiteral("cannot use the settings store %1: %2; lantoshut moves "
+                                       "such a file aside at its next start and begins a fresh "
+                                       "store")
+                            .arg(path, why));
+        default:
+            return fail(QStringLiteral("cannot read the settings store %1: %2").arg(path, why));
+        }
     }
 
-    // The store as it is, for commands that never create anything: no
-    // store file means no key.
-    int openExistingStore()
+    int openExistingKey(Registry::Handle* key, bool mayWrite)
     {
-        if (const int rc = openStore(false); rc != Done)
-            return rc;
-        if (!m_registry)
-            return missing(QStringLiteral("no key ") + keyText(m_hive, m_key));
-        return Done;
-    }
-
-    int openExistingKey(Registry::Handle* key)
-    {
-        if (const int rc = openExistingStore(); rc != Done)
+        if (const QString problem = limitProblem(m_key, nullptr); !problem.isEmpty())
+            return fail(problem);
+        if (const int rc = openStore(mayWrite, false); rc != Done)
             return rc;
         return openKey(key);
     }
@@ -426,13 +486,14 @@ private:
             return Done;
         if (rc == Registry::FileNotFound)
             return missing(QStringLiteral("no key ") + keyText(m_hive, m_key));
-        return fail(QStringLiteral("cannot open the key: ") + describeCode(rc));
+        return fail(QStringLiteral("cannot open the key: ") + describeCode(rc, m_cause));
     }
 
     QStringList m_args;
     Registry::Hive m_hive = Registry::LocalMachine;
     QString m_key;
     std::unique_ptr<SqliteRegistry> m_registry;
+    SqliteRegistry::Cause m_cause = SqliteRegistry::Cause::None;
 };
 
 } // namespace

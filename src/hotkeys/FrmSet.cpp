@@ -2,6 +2,8 @@
 
 #include "hotkeys/texts.h"
 #include "settings/KeyLayout.h"
+#include "settings/ModReg.h"
+#include "ui/StoreError.h"
 #include "ui/Tray.h"
 #include "ui/WindowPlacement.h"
 #include "ui/texts.h"
@@ -107,21 +109,30 @@ ModHotKey::Rows FrmSet::rows() const
 
 bool FrmSet::storeRows()
 {
+    // A busy or unwritable store refuses the first write already: the rest
+    // would only wait their turn for the same answer.
     const ModHotKey::Rows values = rows();
-    bool stored = true;
-    for (int i = 0; i < HotkeyTable::RowCount; ++i)
-        stored &= HotkeyTable::writeRow(m_reg, i, values[static_cast<std::size_t>(i)]);
-    return stored;
+    for (int i = 0; i < HotkeyTable::RowCount; ++i) {
+        if (!HotkeyTable::writeRow(m_reg, i, values[static_cast<std::size_t>(i)]))
+            return false;
+    }
+    return true;
+}
+
+void FrmSet::showSaveFailed()
+{
+    m_tray.balloon(AppText::Tip,
+                   HotkeyText::SaveFailed.arg(storeErrorText(m_reg.RegLastWriteError())),
+                   Tray::Information);
 }
 
 void FrmSet::confirm()
 {
-    if (storeRows()) {
+    if (storeRows())
         m_tray.balloon(HotkeyText::SavedTitle, HotkeyText::Saved, Tray::TrayPicture);
-    } else {
-        m_tray.balloon(AppText::Tip, HotkeyText::SaveFailed, Tray::Information);
-        m_storeFailureShown = true;
-    }
+    else
+        showSaveFailed();
+    m_storedOnConfirm = true;
     close();
 }
 
@@ -132,10 +143,11 @@ void FrmSet::reject()
 
 void FrmSet::closeEvent(QCloseEvent* event)
 {
-    // Every way out keeps the rows as shown, "取消" and the close box too.
-    if (!storeRows() && !m_storeFailureShown)
-        m_tray.balloon(AppText::Tip, HotkeyText::SaveFailed, Tray::Information);
-    m_storeFailureShown = false;
+    // Every way out keeps the rows as shown, "取消" and the close box too;
+    // after "确定" they are stored already.
+    if (!m_storedOnConfirm && !storeRows())
+        showSaveFailed();
+    m_storedOnConfirm = false;
     m_hotkeys.apply(rows());
     event->accept();
 }

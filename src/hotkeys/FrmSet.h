@@ -39,6 +39,7 @@ private:
     void loadRows();
     void enableTickedRows();
     bool storeRows();
+    void showSaveFailed();
     void confirm();
 
     ModReg& m_reg;
@@ -48,5 +49,5 @@ private:
     std::array<QCheckBox*, HotkeyTable::RowCount> m_check{};
     std::array<QComboBox*, HotkeyTable::RowCount> m_combo{};
     std::array<QLineEdit*, HotkeyTable::RowCount> m_text{};
-    bool m_storeFailureShown = false;
+    bool m_storedOnConfirm = false;
 };

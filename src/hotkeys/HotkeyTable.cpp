@@ -71,13 +71,12 @@ HotkeyRow readRow(ModReg& reg, int row)
 
 bool writeRow(ModReg& reg, int row, const HotkeyRow& values)
 {
-    bool stored =
-        reg.RegWriteString(Registry::LocalMachine, Key::FastKey, valueName(row, "ch"), values.ch);
-    stored &=
-        reg.RegWriteString(Registry::LocalMachine, Key::FastKey, valueName(row, "co"), values.co);
-    stored &=
-        reg.RegWriteString(Registry::LocalMachine, Key::FastKey, valueName(row, "tx"), values.tx);
-    return stored;
+    return reg.RegWriteString(Registry::LocalMachine, Key::FastKey, valueName(row, "ch"),
+                              values.ch) &&
+           reg.RegWriteString(Registry::LocalMachine, Key::FastKey, valueName(row, "co"),
+                              values.co) &&
+           reg.RegWriteString(Registry::LocalMachine, Key::FastKey, valueName(row, "tx"),
+                              values.tx);
 }
 
 } // namespace HotkeyTable

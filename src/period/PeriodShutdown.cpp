@@ -48,7 +48,9 @@ bool PeriodShutdown::covers(const QString& start, const QString& end, const QTim
 PeriodShutdown::Outcome PeriodShutdown::tick()
 {
     static const Names names;
-    const QTime now = m_clock.now().time();
+    const QTime now = m_clock.timeOfDay();
+    // One read transaction and one look-up of the key for the whole tick.
+    const Registry::ReadGroup reads(m_reg.registry());
     auto read = [this](const QString& name) {
         return m_reg.RegReadString(Registry::LocalMachine, Key::Part, name);
     };

@@ -12,6 +12,8 @@ public:
 
     // Local date and time now.
     virtual QDateTime now() const = 0;
+    // The local time of day now, for checks made many times a second.
+    virtual QTime timeOfDay() const { return now().time(); }
     // Milliseconds since the machine started, 64-bit, counting on through
     // suspend, so an uptime or a countdown never goes back or wraps.
     virtual std::int64_t bootMs() const = 0;

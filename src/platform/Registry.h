@@ -33,11 +33,23 @@ public:
     static constexpr long FileNotFound = 2;
     static constexpr long AccessDenied = 5;
     static constexpr long InvalidHandle = 6;
+    static constexpr long DiskFull = 112;
     static constexpr long InvalidParameter = 87;
     static constexpr long BadPathname = 161;
+    static constexpr long Busy = 170;
+    // A key name over 255 or a value name over 16,383 characters.
+    static constexpr long NameTooLong = 206;
     static constexpr long MoreData = 234;
     static constexpr long BadDb = 1009;
+    // A key path of more than 512 levels.
+    static constexpr long KeyTooDeep = 1010;
     static constexpr long IoFailed = 1016;
+
+    // The limits of the Windows registry, kept on every platform so that
+    // settings move between them unchanged.
+    static constexpr int MaxKeyNameLength = 255;
+    static constexpr int MaxKeyDepth = 512;
+    static constexpr int MaxValueNameLength = 16383;
 
     virtual ~Registry() = default;
 
@@ -62,4 +74,21 @@ public:
     virtual bool beginBatch() { return true; }
     virtual bool commitBatch() { return true; }
     virtual void rollbackBatch() {}
+
+    // Groups reads so that they see one state of the store and pay for one
+    // look-up of it (used by the period checker's tick). Writes do not
+    // belong in a read group.
+    virtual void beginReads() {}
+    virtual void endReads() {}
+
+    class ReadGroup {
+    public:
+        explicit ReadGroup(Registry& registry) : m_registry(registry) { registry.beginReads(); }
+        ~ReadGroup() { m_registry.endReads(); }
+        ReadGroup(const ReadGroup&) = delete;
+        ReadGroup& operator=(const ReadGroup&) = delete;
+
+    private:
+        Registry& m_registry;
+    };
 };

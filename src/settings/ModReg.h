@@ -20,6 +20,10 @@ public:
 
     // The result of the last registry call made by the last operation.
     long RegLastError() const { return m_lastError; }
+    Registry& registry() const { return m_registry; }
+    // The result of the last RegWriteString's own write (or of opening its
+    // key), which RegLastError does not keep: why a value was not stored.
+    long RegLastWriteError() const { return m_lastWriteError; }
 
     // Opens the key, creating what is missing along the path. The key is
     // closed again at once; true when it exists afterwards.
@@ -53,4 +57,5 @@ private:
     Registry& m_registry;
     const CodePage& m_codePage;
     long m_lastError = 0;
+    long m_lastWriteError = 0;
 };

@@ -15,9 +15,29 @@ inline const QString Restored = QStringLiteral("程序已恢复,谢谢使用！"
 inline const QString ErrorTitle = QStringLiteral("错误提示");
 
 // What the user is told when the settings file could not be used as it was.
+// %1: the file that now holds the old settings.
 inline const QString StoreRecovered =
-    QStringLiteral("设置文件已损坏,已另存为 %1 ,现使用默认设置。");
-inline const QString StoreReadOnly = QStringLiteral("设置文件不可写,本次更改的设置将不会保存。");
+    QStringLiteral("设置文件已损坏,原来的设置已另存为 %1 ,现使用默认设置。");
+inline const QString StoreNotOurs =
+    QStringLiteral("设置文件的位置上是其他程序的文件,已移到 %1 ,现使用默认设置。");
+// %1: why, one of the reasons below. The file itself is left as it is.
+inline const QString StoreReadOnly =
+    QStringLiteral("%1,设置暂时只能读取,本次更改的设置将不会保存。下次启动时会再试。");
 inline const QString StoreUnavailable =
-    QStringLiteral("设置文件无法使用,本次更改的设置将不会保存。");
+    QStringLiteral("%1,设置文件暂时无法读取,现使用默认设置,"
+                   "本次更改的设置将不会保存。设置文件未做改动,下次启动时会再试。");
+inline const QString StoreCannotCreate =
+    QStringLiteral("%1,无法创建设置文件,本次更改的设置将不会保存。");
+// %1 as above; %2: the file that holds the old settings.
+inline const QString StoreMovedUnavailable = QStringLiteral(
+    "设置文件已损坏,原来的设置已另存为 %2 。%1,无法新建设置文件,本次更改的设置将不会保存。");
+
+inline const QString StoreDiskFull = QStringLiteral("磁盘已满");
+inline const QString StoreNoPermission = QStringLiteral("没有读写设置文件的权限");
+inline const QString StoreBusy = QStringLiteral("设置文件正被其他程序占用");
+inline const QString StoreNoMemory = QStringLiteral("内存不足");
+inline const QString StoreIoError = QStringLiteral("读写磁盘出错");
+inline const QString StoreNewer = QStringLiteral("设置文件来自更新版本的本程序");
+inline const QString StoreMissingKey = QStringLiteral("设置项不存在");
+inline const QString StoreUnusable = QStringLiteral("设置文件无法使用");
 } // namespace AppText

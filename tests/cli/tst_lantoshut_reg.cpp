@@ -112,6 +112,15 @@ bool isPlainText(const QByteArray& text)
     return true;
 }
 
+// A store holding Main\IsPromt = 1; returns its folder.
+QString storeWithIsPromt(const TempXdg& xdg)
+{
+    run({QStringLiteral("create"), QStringLiteral("HKLM"), kMain});
+    run({QStringLiteral("set"), QStringLiteral("HKLM"), kMain, QStringLiteral("IsPromt"),
+         QStringLiteral("1")});
+    return QFileInfo(xdg.storePath()).path();
+}
+
 QByteArray exportAll()
 {
     return run({QStringLiteral("export")}).out;
@@ -177,6 +186,8 @@ private Q_SLOTS:
     void unreadableStoreIsLeftAlone_data();
     void unreadableStoreIsLeftAlone();
     void readOnlyStoreRefusesWrites();
+    void messagesSayWhatHappened_data();
+    void messagesSayWhatHappened();
 };
 
 void TestLantoshutReg::initTestCase()
@@ -526,7 +537,6 @@ void TestLantoshutReg::unreadableStoreIsLeftAlone_data()
 {
     QTest::addColumn<QString>("kind");
     QTest::newRow("garbage bytes") << QStringLiteral("garbage");
-    QTest::newRow("zero length") << QStringLiteral("empty");
     QTest::newRow("folder in its place") << QStringLiteral("folder");
     QTest::newRow("another program's database") << QStringLiteral("foreign");
 }
@@ -547,8 +557,7 @@ void TestLantoshutReg::unreadableStoreIsLeftAlone()
                      nullptr);
         sqlite3_close(db);
     } else {
-        writeFile(path,
-                  kind == u"garbage" ? QByteArray("\x01\x02not a database\xff") : QByteArray());
+        writeFile(path, QByteArray("\x01\x02not a database\xff"));
     }
     const QByteArray bytes = readFile(path);
     const QStringList entries = QDir(folder).entryList(QDir::AllEntries | QDir::Hidden);
@@ -582,10 +591,7 @@ void TestLantoshutReg::readOnlyStoreRefusesWrites()
     if (geteuid() == 0 && prctl(PR_CAPBSET_READ, CAP_SETPCAP, 0, 0, 0) != 1)
         QSKIP("root without CAP_SETPCAP cannot run the program as a plain user");
     TempXdg xdg;
-    run({QStringLiteral("create"), QStringLiteral("HKLM"), kMain});
-    run({QStringLiteral("set"), QStringLiteral("HKLM"), kMain, QStringLiteral("IsPromt"),
-         QStringLiteral("1")});
-    const QString folder = QFileInfo(xdg.storePath()).path();
+    const QString folder = storeWithIsPromt(xdg);
     QFile::setPermissions(folder, QFile::ReadOwner | QFile::ExeOwner);
     QFile::setPermissions(xdg.storePath(), QFile::ReadOwner);
     const QString regFile =
@@ -600,7 +606,7 @@ void TestLantoshutReg::readOnlyStoreRefusesWrites()
              {QStringLiteral("import"), regFile}}) {
         const Result r = run(command, true);
         QVERIFY2(r.code == 1, qPrintable(command.join(QLatin1Char(' '))));
-        QVERIFY2(r.err.contains("read-only"), r.err.constData());
+        QVERIFY2(r.err.contains("cannot be written: permission denied"), r.err.constData());
     }
     const Result q = run(
         {QStringLiteral("query"), QStringLiteral("HKLM"), kMain, QStringLiteral("IsPromt")}, true);
@@ -609,6 +615,73 @@ void TestLantoshutReg::readOnlyStoreRefusesWrites()
 
     QFile::setPermissions(folder, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
     QFile::setPermissions(xdg.storePath(), QFile::ReadOwner | QFile::WriteOwner);
+}
+
+void TestLantoshutReg::messagesSayWhatHappened_data()
+{
+    const auto cmd = [](std::initializer_list<QString> list) { return QStringList(list); };
+    const QString deep = QStringList(513, QStringLiteral("k")).join(QLatin1Char('\\'));
+    QTest::addColumn<QString>("fault");
+    QTest::addColumn<QStringList>("command");
+    QTest::addColumn<int>("code");
+    QTest::addColumn<QString>("message");
+    QTest::newRow("key name of 256") << QString()
+                                     << cmd({QStringLiteral("create"), QStringLiteral("HKLM"),
+                                             QStringLiteral("Software\\") + QString(256, u'n')})
+                                     << 1 << QStringLiteral("is 256 characters long; at most 255");
+    QTest::newRow("513 levels") << QString()
+                                << cmd({QStringLiteral("create"), QStringLiteral("HKLM"), deep})
+                                << 1 << QStringLiteral("has 513 levels; at most 512");
+    QTest::newRow("value name of 16384")
+        << QString()
+        << cmd({QStringLiteral("set"), QStringLiteral("HKLM"), kMain, QString(16384, u'v'),
+                QStringLiteral("1")})
+        << 1 << QStringLiteral("is 16384 characters long; at most 16383");
+    // A store not yet made: no key, and create makes it.
+    QTest::newRow("0-byte store, query")
+        << QStringLiteral("empty")
+        << cmd({QStringLiteral("query"), QStringLiteral("HKLM"), kMain, QStringLiteral("IsPromt")})
+        << 2 << QStringLiteral("no key");
+    QTest::newRow("0-byte store, create")
+        << QStringLiteral("empty") << cmd({QStringLiteral("create"), QStringLiteral("HKLM"), kMain})
+        << 0 << QString();
+    QTest::newRow("folder not readable")
+        << QStringLiteral("closed")
+        << cmd({QStringLiteral("query"), QStringLiteral("HKLM"), kMain, QStringLiteral("IsPromt")})
+        << 1 << QStringLiteral("permission denied");
+    QTest::newRow("busy") << QStringLiteral("busy")
+                          << cmd({QStringLiteral("set"), QStringLiteral("HKLM"), kMain,
+                                  QStringLiteral("IsPromt"), QStringLiteral("0")})
+                          << 1
+                          << QStringLiteral("busy (another program is writing to it); try again");
+}
+
+void TestLantoshutReg::messagesSayWhatHappened()
+{
+    QFETCH(QString, fault);
+    QFETCH(QStringList, command);
+    QFETCH(int, code);
+    QFETCH(QString, message);
+    if (fault == u"closed" && geteuid() == 0 && prctl(PR_CAPBSET_READ, CAP_SETPCAP, 0, 0, 0) != 1)
+        QSKIP("root without CAP_SETPCAP cannot run the program as a plain user");
+    TempXdg xdg;
+    const QString folder = storeWithIsPromt(xdg);
+    sqlite3* holder = nullptr;
+    if (fault == u"empty") {
+        QFile::remove(xdg.storePath());
+        writeFile(xdg.storePath(), QByteArray());
+    } else if (fault == u"closed") {
+        QFile::setPermissions(folder, {});
+    } else if (fault == u"busy") {
+        sqlite3_open(QFile::encodeName(xdg.storePath()).constData(), &holder);
+        sqlite3_exec(holder, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr);
+    }
+    const Result r = run(command, fault == u"closed");
+    sqlite3_close(holder);
+    QFile::setPermissions(folder, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    QCOMPARE(r.code, code);
+    QVERIFY2(r.err.contains(message.toUtf8()), r.err.constData());
+    QVERIFY2(isOneLineMessage(r.err) || r.err.isEmpty(), r.err.constData());
 }
 
 QTEST_GUILESS_MAIN(TestLantoshutReg)

@@ -198,23 +198,34 @@ void TstFrmSet::everyWayOutStoresAndRegisters()
 void TstFrmSet::refusingStoreIsReported_data()
 {
     QTest::addColumn<QString>("button");
-    QTest::newRow("确定") << "Command1";
-    QTest::newRow("取消") << "Command2";
+    QTest::addColumn<long>("code");
+    QTest::addColumn<QString>("reason");
+    QTest::newRow("确定, not writable") << "Command1" << Registry::AccessDenied << "设置文件不可写";
+    QTest::newRow("取消, not writable") << "Command2" << Registry::AccessDenied << "设置文件不可写";
+    QTest::newRow("确定, busy") << "Command1" << Registry::Busy
+                                << "设置文件正被其他程序占用,请稍后再试";
+    QTest::newRow("确定, disk full") << "Command1" << Registry::DiskFull << "磁盘已满";
 }
 
 void TstFrmSet::refusingStoreIsReported()
 {
     QFETCH(QString, button);
+    QFETCH(long, code);
+    QFETCH(QString, reason);
 
     Fixture f;
     f.open();
-    f.fake.registry.setRefuseWrites(true);
+    f.fake.registry.setRefuseWrites(true, code);
+    f.fake.registry.calls.clear();
     f.check(1)->setChecked(true);
     QTest::mouseClick(f.button(qPrintable(button)), Qt::LeftButton);
     QTRY_VERIFY(!f.dialog);
 
-    // One balloon that says so, never "设置成功".
-    QCOMPARE(f.tray.balloonTexts(), QStringList{HotkeyText::SaveFailed});
+    // One balloon that says so and why, never "设置成功"; a busy store is
+    // asked once, not once a value.
+    QCOMPARE(f.tray.balloonTexts(),
+             QStringList{QStringLiteral("快捷键设置保存失败,") + reason + QStringLiteral("！")});
+    QCOMPARE(f.fake.registry.calls.filter(QStringLiteral("set ")).size(), 1);
     QCOMPARE(f.tray.balloons[0].title, QStringLiteral("提示"));
     QCOMPARE(f.stored(1), QStringLiteral("||"));
     // The rows still hold for this run.

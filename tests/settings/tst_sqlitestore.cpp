@@ -1,6 +1,8 @@
 // The settings file on disk: nothing acknowledged is lost when the process is
 // killed, a damaged file is moved aside (never deleted) for a fresh store, a
-// store the user may not write still reads.
+// store that is only busy, unreadable by permission or may not be written is
+// never moved and still reads, readers never write, stores of the earlier
+// layout keep working, and the registry's limits hold.
 
 #include "platform/linux/IconvCodePage.h"
 #include "platform/linux/SqliteRegistry.h"
@@ -82,6 +84,14 @@ private Q_SLOTS:
     void readOnlyFolderReadsButRefusesWrites();
     void noFolderAtAllGivesEmptyStore();
     void twoConnectionsSeeEachOthersWrites();
+    void zeroByteFileIsAStoreNotYetMade();
+    void storeThatCannotBeUsedNowIsNeverMoved_data();
+    void storeThatCannotBeUsedNowIsNeverMoved();
+    void readOnlyFolderSeesCommittedLog();
+    void readersNeverWrite();
+    void earlierLayoutIsMigratedAndStillReads();
+    void registryLimits_data();
+    void registryLimits();
 };
 
 void TestSqliteStore::killedWriterLosesNothingAcknowledged()
@@ -120,7 +130,6 @@ void TestSqliteStore::unreadableFileIsMovedAsideForFreshStore_data()
 {
     QTest::addColumn<QString>("kind");
     QTest::newRow("garbage bytes") << QStringLiteral("garbage");
-    QTest::newRow("zero length") << QStringLiteral("empty");
     QTest::newRow("folder in its place") << QStringLiteral("folder");
     QTest::newRow("damaged page after a good header") << QStringLiteral("damaged");
     QTest::newRow("another program's database") << QStringLiteral("foreign");
@@ -154,8 +163,7 @@ void TestSqliteStore::unreadableFileIsMovedAsideForFreshStore()
                      nullptr, nullptr, nullptr);
         sqlite3_close(db);
     } else {
-        original = kind == QLatin1String("garbage") ? QByteArray("\x01\x02not a database\xff", 17)
-                                                    : QByteArray();
+        original = QByteArray("\x01\x02not a database\xff", 17);
         QFile f(path);
         QVERIFY(f.open(QIODevice::WriteOnly));
         f.write(original);
@@ -181,7 +189,7 @@ void TestSqliteStore::unreadableFileIsMovedAsideForFreshStore()
         sqlite3_finalize(st);
         sqlite3_close(db);
     }
-    if (kind == QLatin1String("garbage") || kind == QLatin1String("empty")) {
+    if (kind == QLatin1String("garbage")) {
         QFile moved(store.movedTo);
         QVERIFY(moved.open(QIODevice::ReadOnly));
         QCOMPARE(moved.readAll(), original);
@@ -241,7 +249,8 @@ void TestSqliteStore::noFolderAtAllGivesEmptyStore()
 void TestSqliteStore::twoConnectionsSeeEachOthersWrites()
 {
     // The app and lantoshut-reg share the file; a value written by one is
-    // what the other's next read returns.
+    // what the other's next read returns. Within a read group (the period
+    // checker's tick) reads see one state; the next group sees the write.
     QTemporaryDir dir;
     const QString path = dir.filePath(QStringLiteral("registry.sqlite3"));
     SqliteRegistry::OpenResult r{};
@@ -254,6 +263,274 @@ void TestSqliteStore::twoConnectionsSeeEachOthersWrites()
     for (const char* v : {"1", "0", "中文"}) {
         regB.RegWriteString(HKLM, kKey, QStringLiteral("IsPromt"), QString::fromUtf8(v));
         QCOMPARE(regA.RegReadString(HKLM, kKey, QStringLiteral("IsPromt")), QString::fromUtf8(v));
+    }
+    {
+        Registry::ReadGroup group(*a);
+        QCOMPARE(regA.RegReadString(HKLM, kKey, QStringLiteral("IsPromt")), QStringLiteral("中文"));
+        QVERIFY(regB.RegWriteString(HKLM, kKey, QStringLiteral("IsPromt"), QStringLiteral("2")));
+        QCOMPARE(regA.RegReadString(HKLM, kKey, QStringLiteral("IsPromt")), QStringLiteral("中文"));
+    }
+    Registry::ReadGroup group(*a);
+    QCOMPARE(regA.RegReadString(HKLM, kKey, QStringLiteral("IsPromt")), QStringLiteral("2"));
+}
+
+void TestSqliteStore::zeroByteFileIsAStoreNotYetMade()
+{
+    // What a creator killed before it finished leaves: not damage.
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("registry.sqlite3"));
+    QFile(path).open(QIODevice::WriteOnly);
+    UserStore store = openUserStore(path);
+    QCOMPARE(store.notice, UserStore::Notice::None);
+    QVERIFY(store.movedTo.isEmpty());
+    QCOMPARE(QDir(dir.path())
+                 .entryList({QStringLiteral("*.broken-*"), QStringLiteral(".*.new-*")},
+                            QDir::Files | QDir::Hidden),
+             QStringList());
+    IconvCodePage cp;
+    ModReg reg(*store.registry, cp);
+    reg.MarkFirstRunDone();
+    QCOMPARE(reg.GetFirstRunMark(), QStringLiteral("Yes"));
+}
+
+void TestSqliteStore::storeThatCannotBeUsedNowIsNeverMoved_data()
+{
+    QTest::addColumn<QString>("fault");
+    QTest::addColumn<int>("notice");
+    QTest::addColumn<int>("cause");
+    // Another program holds the store exclusively: read from a copy.
+    QTest::newRow("busy") << QStringLiteral("busy") << int(UserStore::Notice::ReadOnly)
+                          << int(SqliteRegistry::Cause::Busy);
+    // The user may not read the file at all: defaults, file untouched.
+    QTest::newRow("no permission")
+        << QStringLiteral("unreadable") << int(UserStore::Notice::Unavailable)
+        << int(SqliteRegistry::Cause::NoPermission);
+    QTest::newRow("file may not be written")
+        << QStringLiteral("readonly-file") << int(UserStore::Notice::ReadOnly)
+        << int(SqliteRegistry::Cause::NoPermission);
+}
+
+void TestSqliteStore::storeThatCannotBeUsedNowIsNeverMoved()
+{
+    QFETCH(QString, fault);
+    QFETCH(int, notice);
+    QFETCH(int, cause);
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("registry.sqlite3"));
+    writeSettings(path, QStringLiteral("1"));
+    sqlite3* holder = nullptr;
+    if (fault == QLatin1String("busy")) {
+        sqlite3_open(QFile::encodeName(path).constData(), &holder);
+        QCOMPARE(sqlite3_exec(holder, "PRAGMA locking_mode=EXCLUSIVE; BEGIN EXCLUSIVE;", nullptr,
+                              nullptr, nullptr),
+                 SQLITE_OK);
+    } else if (fault == QLatin1String("unreadable")) {
+        QFile::setPermissions(path, {});
+    } else {
+        QFile::setPermissions(path, QFile::ReadOwner);
+    }
+    {
+        WithoutFileOverride asUser;
+        UserStore store = openUserStore(path);
+        QCOMPARE(int(store.notice), notice);
+        QCOMPARE(int(store.cause), cause);
+        QVERIFY(store.movedTo.isEmpty());
+        IconvCodePage cp;
+        ModReg reg(*store.registry, cp);
+        QCOMPARE(reg.RegReadString(HKLM, kKey, QStringLiteral("IsPromt")),
+                 notice == int(UserStore::Notice::ReadOnly) ? QStringLiteral("1") : QString());
+        QVERIFY(!reg.RegWriteString(HKLM, kKey, QStringLiteral("IsPromt"), QStringLiteral("0")));
+    }
+    sqlite3_close(holder);
+    QFile::setPermissions(path, QFile::ReadOwner | QFile::WriteOwner);
+    QVERIFY(QDir(dir.path()).entryList({QStringLiteral("*.broken-*")}).isEmpty());
+    QCOMPARE(integrity(path), QStringLiteral("ok"));
+    UserStore again = openUserStore(path);
+    QCOMPARE(again.notice, UserStore::Notice::None);
+    IconvCodePage cp;
+    ModReg reg(*again.registry, cp);
+    QCOMPARE(reg.RegReadString(HKLM, kKey, QStringLiteral("IsPromt")), QStringLiteral("1"));
+}
+
+void TestSqliteStore::readOnlyFolderSeesCommittedLog()
+{
+    // A store whose log was never written back, in a folder we may not
+    // write: what was committed is in the log only.
+    QTemporaryDir dir;
+    const QString folder = dir.filePath(QStringLiteral("lantoshut"));
+    const QString path = folder + QStringLiteral("/registry.sqlite3");
+    QDir().mkpath(folder);
+    const QString source = dir.filePath(QStringLiteral("source.sqlite3"));
+    SqliteRegistry::OpenResult result{};
+    auto writer = SqliteRegistry::open(source, &result);
+    IconvCodePage cp;
+    ModReg w(*writer, cp);
+    w.RegCreateKeyPath(HKLM, kKey);
+    for (int i = 0; i < 50; ++i)
+        QVERIFY(w.RegWriteString(HKLM, kKey, QStringLiteral("v%1").arg(i), QString::number(i)));
+    QVERIFY(QFile::copy(source, path));
+    QVERIFY(QFile::copy(source + QStringLiteral("-wal"), path + QStringLiteral("-wal")));
+    QVERIFY(QFileInfo(path + QStringLiteral("-wal")).size() > 0);
+    QFile::setPermissions(folder, QFile::ReadOwner | QFile::ExeOwner);
+    {
+        WithoutFileOverride asUser;
+        UserStore store = openUserStore(path);
+        QCOMPARE(store.notice, UserStore::Notice::ReadOnly);
+        ModReg reg(*store.registry, cp);
+        for (int i = 0; i < 50; ++i)
+            QCOMPARE(reg.RegReadString(HKLM, kKey, QStringLiteral("v%1").arg(i)),
+                     QString::number(i));
+    }
+    QFile::setPermissions(folder, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+}
+
+void TestSqliteStore::readersNeverWrite()
+{
+    QTemporaryDir dir;
+    SqliteRegistry::Options reader;
+    reader.mayWrite = false;
+    SqliteStoreFile::Opened status;
+    // Another program's empty database, and an unstamped empty one: a
+    // reader finds no keys and leaves both byte for byte; the app sets only
+    // the unstamped one up and moves the foreign one aside.
+    for (const char* sql : {"PRAGMA user_version=7", "PRAGMA application_id=99", ""}) {
+        const QString path = dir.filePath(QStringLiteral("db%1").arg(qHash(QByteArray(sql))));
+        sqlite3* db = nullptr;
+        sqlite3_open(QFile::encodeName(path).constData(), &db);
+        sqlite3_exec(db, "PRAGMA journal_mode=DELETE; CREATE TABLE t(x); DROP TABLE t;", nullptr,
+                     nullptr, nullptr);
+        sqlite3_exec(db, sql, nullptr, nullptr, nullptr);
+        sqlite3_close(db);
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        const QByteArray before = file.readAll();
+        file.close();
+        auto registry = SqliteRegistry::open(path, reader, &status);
+        if (registry) {
+            Registry::Handle key = 0;
+            QCOMPARE(registry->openKey(HKLM, kKey, &key), Registry::FileNotFound);
+        } else {
+            QCOMPARE(status.cause, SqliteRegistry::Cause::NotOurs);
+        }
+        registry.reset();
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        QCOMPARE(file.readAll(), before);
+        file.close();
+        UserStore store = openUserStore(path);
+        QCOMPARE(store.notice, *sql ? UserStore::Notice::Recovered : UserStore::Notice::None);
+    }
+    // No store at all: a reader makes none.
+    const QString none = dir.filePath(QStringLiteral("sub/none.sqlite3"));
+    QVERIFY(SqliteRegistry::open(none, reader, &status));
+    QCOMPARE(status.result, SqliteRegistry::OpenResult::NotMade);
+    QVERIFY(!QFileInfo::exists(dir.filePath(QStringLiteral("sub"))));
+}
+
+void TestSqliteStore::earlierLayoutIsMigratedAndStillReads()
+{
+    // Layout 1: every key row holds its whole path, every parent its row.
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("registry.sqlite3"));
+    sqlite3* db = nullptr;
+    sqlite3_open(QFile::encodeName(path).constData(), &db);
+    QCOMPARE(sqlite3_exec(db, R"sql(
+        PRAGMA journal_mode=WAL;
+        CREATE TABLE keys(id INTEGER PRIMARY KEY, hive INTEGER NOT NULL, path TEXT NOT NULL,
+            fold TEXT NOT NULL, UNIQUE(hive, fold));
+        CREATE TABLE vals(key_id INTEGER NOT NULL REFERENCES keys(id), name TEXT NOT NULL,
+            fold TEXT NOT NULL, type INTEGER NOT NULL, data BLOB NOT NULL,
+            PRIMARY KEY(key_id, fold)) WITHOUT ROWID;
+        INSERT INTO keys VALUES(1, 2147483650, 'Software', 'software');
+        INSERT INTO keys VALUES(2, 2147483650, 'Software\LantoShut', 'software\lantoshut');
+        INSERT INTO keys VALUES(3, 2147483650, 'Software\LantoShut\Main', 'software\lantoshut\main');
+        INSERT INTO keys VALUES(4, 2147483649, 'Software', 'software');
+        INSERT INTO vals VALUES(3, 'IsPromt', 'ispromt', 1, x'3100');
+        PRAGMA application_id=1280528967; PRAGMA user_version=1;
+    )sql",
+                          nullptr, nullptr, nullptr),
+             SQLITE_OK);
+    sqlite3_close(db);
+
+    IconvCodePage cp;
+    SqliteRegistry::Options reader;
+    reader.mayWrite = false;
+    SqliteStoreFile::Opened status;
+    {
+        auto registry = SqliteRegistry::open(path, reader, &status);
+        QVERIFY(registry);
+        ModReg reg(*registry, cp);
+        QCOMPARE(reg.RegReadString(HKLM, QStringLiteral("SOFTWARE\\lantoshut\\MAIN"),
+                                   QStringLiteral("ispromt")),
+                 QStringLiteral("1"));
+    }
+    int version = 0;
+    sqlite3_open(QFile::encodeName(path).constData(), &db);
+    sqlite3_stmt* st = nullptr;
+    sqlite3_prepare_v2(db, "PRAGMA user_version", -1, &st, nullptr);
+    sqlite3_step(st);
+    version = sqlite3_column_int(st, 0);
+    sqlite3_finalize(st);
+    sqlite3_close(db);
+    QCOMPARE(version, 1); // the reader left it as it was
+
+    UserStore store = openUserStore(path);
+    QCOMPARE(store.notice, UserStore::Notice::None);
+    ModReg reg(*store.registry, cp);
+    QCOMPARE(reg.RegReadString(HKLM, kKey, QStringLiteral("IsPromt")), QStringLiteral("1"));
+    QVERIFY(reg.RegWriteString(HKLM, kKey, QStringLiteral("IsPromt"), QStringLiteral("0")));
+    QVERIFY(reg.RegCreateKeyPath(HKLM, QStringLiteral("Software\\LantoShut\\New")));
+    QVERIFY(reg.RegCreateKeyPath(Registry::CurrentUser, QStringLiteral("Software\\X")));
+    QStringList paths;
+    for (const auto& key : store.registry->keys())
+        paths << (key.hive == HKLM ? u"HKLM\\" : u"HKCU\\") + key.path;
+    QCOMPARE(
+        paths.join(u' '),
+        QStringLiteral("HKLM\\Software HKLM\\Software\\LantoShut HKLM\\Software\\LantoShut\\Main "
+                       "HKLM\\Software\\LantoShut\\New HKCU\\Software HKCU\\Software\\X"));
+}
+
+void TestSqliteStore::registryLimits_data()
+{
+    QTest::addColumn<int>("depth");
+    QTest::addColumn<int>("nameLength");
+    QTest::addColumn<int>("valueNameLength");
+    QTest::addColumn<long>("expected");
+    QTest::newRow("512 levels of 255 characters") << 512 << 255 << 16383 << Registry::Success;
+    QTest::newRow("513 levels") << 513 << 1 << 1 << Registry::KeyTooDeep;
+    QTest::newRow("a key name of 256") << 3 << 256 << 1 << Registry::NameTooLong;
+    QTest::newRow("a value name of 16384") << 3 << 10 << 16384 << Registry::NameTooLong;
+}
+
+void TestSqliteStore::registryLimits()
+{
+    QFETCH(int, depth);
+    QFETCH(int, nameLength);
+    QFETCH(int, valueNameLength);
+    QFETCH(long, expected);
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("registry.sqlite3"));
+    SqliteRegistry::OpenResult result{};
+    auto registry = SqliteRegistry::open(path, &result);
+    QStringList names;
+    for (int i = 0; i < depth; ++i)
+        names << QString(nameLength, QLatin1Char('a' + i % 26));
+    const QString keyPath = names.join(QLatin1Char('\\'));
+    Registry::Handle key = 0;
+    long rc = registry->createKey(HKLM, keyPath, &key);
+    if (rc == Registry::Success) {
+        rc = registry->setValue(key, QString(valueNameLength, QLatin1Char('v')), Registry::Sz,
+                                QByteArray("x"));
+        registry->closeKey(key);
+    }
+    QCOMPARE(rc, expected);
+    if (expected == Registry::Success) {
+        // Each level holds its own name only: the store grows with what it
+        // holds, not with the square of the depth (layout 1 took 67 MB).
+        registry.reset();
+        QVERIFY2(QFileInfo(path).size() < 1024 * 1024,
+                 qPrintable(QString::number(QFileInfo(path).size())));
+        registry = SqliteRegistry::open(path, &result);
+        QCOMPARE(registry->openKey(HKLM, keyPath.toUpper(), &key), Registry::Success);
     }
 }
 

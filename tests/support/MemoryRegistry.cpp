@@ -74,7 +74,7 @@ long MemoryRegistry::setValue(Handle key, const QString& name, std::uint32_t typ
     if (h == m_handles.constEnd())
         return InvalidHandle;
     if (m_refuseWrites)
-        return AccessDenied;
+        return m_refuseCode;
     m_keys[h.value()].insert(name.toCaseFolded(), {type, data});
     return Success;
 }
@@ -86,7 +86,7 @@ long MemoryRegistry::deleteValue(Handle key, const QString& name)
     if (h == m_handles.constEnd())
         return InvalidHandle;
     if (m_refuseWrites)
-        return AccessDenied;
+        return m_refuseCode;
     return m_keys[h.value()].remove(name.toCaseFolded()) ? Success : FileNotFound;
 }
 

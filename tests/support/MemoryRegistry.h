@@ -20,7 +20,12 @@ public:
     long deleteValue(Handle key, const QString& name) override;
     long closeKey(Handle key) override;
 
-    void setRefuseWrites(bool refuse) { m_refuseWrites = refuse; }
+    // Refuses every write with code (5: not writable, 170: busy, …).
+    void setRefuseWrites(bool refuse, long code = AccessDenied)
+    {
+        m_refuseWrites = refuse;
+        m_refuseCode = code;
+    }
 
     // Test access, bypassing the call log.
     bool hasKey(Hive hive, const QString& path) const;
@@ -43,4 +48,5 @@ private:
     QHash<Handle, QString> m_handles;
     Handle m_next = 1;
     bool m_refuseWrites = false;
+    long m_refuseCode = AccessDenied;
 };

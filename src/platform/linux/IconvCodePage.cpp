@@ -2,6 +2,7 @@
 
 #include <QList>
 
+#include <algorithm>
 #include <cerrno>
 #include <iconv.h>
 
@@ -42,6 +43,8 @@ private:
 
 QByteArray IconvCodePage::fromUnicode(const QString& text) const
 {
+    if (std::all_of(text.cbegin(), text.cend(), [](QChar c) { return c.unicode() < 0x80; }))
+        return text.toLatin1();
     QByteArray result;
     Converter cv("CP936", "UTF-32LE");
     if (!cv.valid())
@@ -68,6 +71,10 @@ QByteArray IconvCodePage::fromUnicode(const QString& text) const
 
 QString IconvCodePage::toUnicode(const QByteArray& bytes) const
 {
+    // Code page 936 keeps ASCII as it is; most stored values ("1", times of
+    // day) are ASCII, and the period checker reads them 20 times a second.
+    if (std::all_of(bytes.cbegin(), bytes.cend(), [](char c) { return (c & 0x80) == 0; }))
+        return QString::fromLatin1(bytes);
     Converter cv("UTF-32LE", "CP936");
     if (!cv.valid())
         return QString::fromLatin1(bytes);

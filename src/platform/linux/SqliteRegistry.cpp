@@ -1,36 +1,11 @@
 #include "platform/linux/SqliteRegistry.h"
 
-#include <QDir>
-#include <QFile>
-#include <QFileInfo>
-#include <QUrl>
+#include "platform/linux/SqliteStatement.h"
 
 #include <cstring>
 #include <sqlite3.h>
 
 namespace {
-
-// Marks the file as ours ("LSRG"), so a foreign SQLite file put in its place
-// is recognised instead of being written into.
-constexpr int kApplicationId = 0x4C535247;
-constexpr int kSchemaVersion = 1;
-constexpr int kBusyTimeoutMs = 2000;
-
-const char* const kSchema = R"sql(
-CREATE TABLE IF NOT EXISTS keys(
-    id   INTEGER PRIMARY KEY,
-    hive INTEGER NOT NULL,
-    path TEXT NOT NULL,
-    fold TEXT NOT NULL,
-    UNIQUE(hive, fold));
-CREATE TABLE IF NOT EXISTS vals(
-    key_id INTEGER NOT NULL REFERENCES keys(id),
-    name   TEXT NOT NULL,
-    fold   TEXT NOT NULL,
-    type   INTEGER NOT NULL,
-    data   BLOB NOT NULL,
-    PRIMARY KEY(key_id, fold)) WITHOUT ROWID;
-)sql";
 
 QString fold(const QString& s)
 {
@@ -42,45 +17,19 @@ int exec(sqlite3* db, const char* sql)
     return sqlite3_exec(db, sql, nullptr, nullptr, nullptr);
 }
 
-int intPragma(sqlite3* db, const char* sql, int* value)
-{
-    sqlite3_stmt* st = nullptr;
-    int rc = sqlite3_prepare_v2(db, sql, -1, &st, nullptr);
-    if (rc == SQLITE_OK) {
-        rc = sqlite3_step(st);
-        if (rc == SQLITE_ROW) {
-            *value = sqlite3_column_int(st, 0);
-            rc = SQLITE_OK;
-        }
-    }
-    sqlite3_finalize(st);
-    return rc;
-}
-
-// quick_check reads every page: a file that is damaged past its header is
-// caught here, at start-up, rather than at some later read.
-int quickCheck(sqlite3* db, bool* ok)
-{
-    sqlite3_stmt* st = nullptr;
-    int rc = sqlite3_prepare_v2(db, "PRAGMA quick_check", -1, &st, nullptr);
-    if (rc == SQLITE_OK) {
-        rc = sqlite3_step(st);
-        if (rc == SQLITE_ROW) {
-            const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(st, 0));
-            *ok = text && std::strcmp(text, "ok") == 0;
-            rc = SQLITE_OK;
-        }
-    }
-    sqlite3_finalize(st);
-    return rc;
-}
-
-QString describe(sqlite3* db, int rc)
-{
-    if (db)
-        return QString::fromUtf8(sqlite3_errmsg(db));
-    return QString::fromUtf8(sqlite3_errstr(rc));
-}
+// The id of the key at the end of a path, in one statement: ?2 is the
+// folded path with a backslash after every name, and each step of the walk
+// takes one name off its front.
+const char* const kFindKey = R"sql(
+WITH RECURSIVE walk(id, rest) AS (
+    SELECT 0, ?2
+    UNION ALL
+    SELECT k.id, substr(w.rest, instr(w.rest, '\') + 1)
+    FROM walk AS w JOIN keys AS k
+        ON k.hive = ?1 AND k.parent = w.id
+        AND k.fold = substr(w.rest, 1, instr(w.rest, '\') - 1)
+    WHERE w.rest <> '')
+SELECT id FROM walk WHERE rest = '')sql";
 
 } // namespace
 
@@ -89,56 +38,18 @@ QStringList registryPathSegments(const QString& path)
     return path.split(QLatin1Char('\\'), Qt::SkipEmptyParts);
 }
 
-class SqliteRegistry::Statement {
-public:
-    Statement(sqlite3* db, const char* sql)
-    {
-        m_rc = sqlite3_prepare_v3(db, sql, -1, SQLITE_PREPARE_PERSISTENT, &m_st, nullptr);
+long registryPathLimit(const QStringList& segments)
+{
+    if (segments.isEmpty())
+        return Registry::BadPathname;
+    if (segments.size() > Registry::MaxKeyDepth)
+        return Registry::KeyTooDeep;
+    for (const QString& name : segments) {
+        if (name.size() > Registry::MaxKeyNameLength)
+            return Registry::NameTooLong;
     }
-    ~Statement() { sqlite3_finalize(m_st); }
-    Statement(const Statement&) = delete;
-    Statement& operator=(const Statement&) = delete;
-
-    bool ok() const { return m_rc == SQLITE_OK && m_st; }
-    sqlite3_stmt* get() const { return m_st; }
-
-    void bind(int i, qint64 v) { sqlite3_bind_int64(m_st, i, v); }
-    void bind(int i, const QString& s)
-    {
-        const QByteArray utf8 = s.toUtf8();
-        sqlite3_bind_text(m_st, i, utf8.constData(), static_cast<int>(utf8.size()),
-                          SQLITE_TRANSIENT);
-    }
-    void bind(int i, const QByteArray& b)
-    {
-        // A zero-length blob must still be a blob, not NULL.
-        sqlite3_bind_blob(m_st, i, b.isEmpty() ? "" : b.constData(), static_cast<int>(b.size()),
-                          SQLITE_TRANSIENT);
-    }
-    int step() { return sqlite3_step(m_st); }
-    // Leaves the statement ready for its next use, releasing its read lock.
-    void reset()
-    {
-        sqlite3_reset(m_st);
-        sqlite3_clear_bindings(m_st);
-    }
-
-private:
-    sqlite3_stmt* m_st = nullptr;
-    int m_rc = SQLITE_ERROR;
-};
-
-namespace {
-// Resets a statement on every way out of a function.
-struct ResetGuard {
-    sqlite3_stmt* st;
-    ~ResetGuard()
-    {
-        sqlite3_reset(st);
-        sqlite3_clear_bindings(st);
-    }
-};
-} // namespace
+    return Registry::Success;
+}
 
 SqliteRegistry::SqliteRegistry(sqlite3* db, const QString& path, bool readOnly)
     : m_db(db), m_path(path), m_readOnly(readOnly)
@@ -149,6 +60,7 @@ SqliteRegistry::~SqliteRegistry()
 {
     m_findKey.reset();
     m_insertKey.reset();
+    m_childKey.reset();
     m_queryValue.reset();
     m_setValue.reset();
     m_deleteValue.reset();
@@ -158,129 +70,38 @@ SqliteRegistry::~SqliteRegistry()
 std::unique_ptr<SqliteRegistry> SqliteRegistry::open(const QString& path, OpenResult* result,
                                                      QString* reason)
 {
-    auto fail = [&](OpenResult r, sqlite3* db, int rc) -> std::unique_ptr<SqliteRegistry> {
-        *result = r;
-        if (reason)
-            *reason = describe(db, rc);
-        sqlite3_close_v2(db);
+    SqliteStoreFile::Opened status;
+    auto reg = open(path, Options{}, &status);
+    *result = status.result;
+    if (reason)
+        *reason = status.detail.isEmpty() ? SqliteStoreFile::describe(status.cause) : status.detail;
+    return reg;
+}
+
+std::unique_ptr<SqliteRegistry> SqliteRegistry::open(const QString& path, const Options& options,
+                                                     SqliteStoreFile::Opened* status)
+{
+    *status = SqliteStoreFile::open(path, options);
+    sqlite3* db = status->db;
+    status->db = nullptr;
+    if (!db)
         return nullptr;
-    };
-
-    const QFileInfo info(path);
-    const bool existed = info.exists();
-    if (existed && !info.isFile()) {
-        *result = OpenResult::NotADatabase;
-        if (reason)
-            *reason = QStringLiteral("not a file");
-        return nullptr;
-    }
-    // Our store is never empty once made; a zero-length file is one that was
-    // cut off, and the user should hear that the settings are gone.
-    if (existed && info.size() == 0) {
-        *result = OpenResult::NotADatabase;
-        if (reason)
-            *reason = QStringLiteral("empty file");
-        return nullptr;
-    }
-    if (!existed && !QDir().mkpath(info.absolutePath())) {
-        *result = OpenResult::CannotCreate;
-        if (reason)
-            *reason = QStringLiteral("cannot create folder %1").arg(info.absolutePath());
-        return nullptr;
-    }
-
-    const QByteArray file = QFile::encodeName(path);
-    sqlite3* db = nullptr;
-    int rc =
-        sqlite3_open_v2(file.constData(), &db,
-                        SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX, nullptr);
-    if (rc != SQLITE_OK)
-        return fail(existed ? OpenResult::NotADatabase : OpenResult::CannotCreate, db, rc);
-    sqlite3_busy_timeout(db, kBusyTimeoutMs);
-    sqlite3_extended_result_codes(db, 0);
-
-    bool readOnly = sqlite3_db_readonly(db, "main") == 1;
-    bool healthy = false;
-    rc = existed ? quickCheck(db, &healthy) : SQLITE_OK;
-    if (existed && (rc == SQLITE_CANTOPEN || rc == SQLITE_READONLY)) {
-        // A store in WAL mode whose folder we may not write: its -shm file
-        // cannot be made. Read the file as it stands, and refuse writes.
-        sqlite3_close_v2(db);
-        db = nullptr;
-        const QByteArray uri =
-            QByteArray("file:") + QUrl::toPercentEncoding(path, "/") + QByteArray("?immutable=1");
-        rc = sqlite3_open_v2(uri.constData(), &db,
-                             SQLITE_OPEN_READONLY | SQLITE_OPEN_URI | SQLITE_OPEN_NOMUTEX, nullptr);
-        if (rc != SQLITE_OK)
-            return fail(OpenResult::NotADatabase, db, rc);
-        readOnly = true;
-        rc = quickCheck(db, &healthy);
-    }
-    if (existed && (rc != SQLITE_OK || !healthy))
-        return fail(OpenResult::NotADatabase, db, rc == SQLITE_OK ? SQLITE_CORRUPT : rc);
-
-    int appId = 0;
-    rc = intPragma(db, "PRAGMA application_id", &appId);
-    if (rc != SQLITE_OK)
-        return fail(OpenResult::NotADatabase, db, rc);
-    if (appId != 0 && appId != kApplicationId)
-        return fail(OpenResult::NotADatabase, db, SQLITE_NOTADB);
-    // An unstamped file is set up only when it holds nothing yet (or just our
-    // own two tables, from a start cut short before the stamp): another
-    // program's database is never written into.
-    if (appId == 0) {
-        int tables = 0;
-        int ours = 0;
-        rc = intPragma(db, "SELECT count(*) FROM sqlite_master WHERE type='table'", &tables);
-        if (rc == SQLITE_OK)
-            rc = intPragma(db,
-                           "SELECT count(*) FROM sqlite_master WHERE type='table' "
-                           "AND name IN ('keys','vals')",
-                           &ours);
-        if (rc != SQLITE_OK || (tables != 0 && !(tables == 2 && ours == 2)))
-            return fail(OpenResult::NotADatabase, db, rc == SQLITE_OK ? SQLITE_NOTADB : rc);
-    }
-
-    if (!readOnly) {
-        exec(db, "PRAGMA journal_mode=WAL");
-        exec(db, "PRAGMA synchronous=FULL");
-        exec(db, "PRAGMA foreign_keys=ON");
-        if (appId == 0) {
-            // Tables and stamp in one transaction: a file is either ours,
-            // whole, or untouched.
-            const QByteArray setup = QByteArray("BEGIN IMMEDIATE;") + QByteArray(kSchema) +
-                                     QByteArray("PRAGMA application_id=") +
-                                     QByteArray::number(kApplicationId) +
-                                     QByteArray(";PRAGMA user_version=") +
-                                     QByteArray::number(kSchemaVersion) + QByteArray(";COMMIT;");
-            rc = exec(db, setup.constData());
-            if (rc != SQLITE_OK) {
-                exec(db, "ROLLBACK");
-                return fail(existed ? OpenResult::NotADatabase : OpenResult::CannotCreate, db, rc);
-            }
-        }
-    }
-
+    const bool readOnly = status->result != OpenResult::Ok;
     std::unique_ptr<SqliteRegistry> reg(new SqliteRegistry(db, path, readOnly));
     if (!reg->prepareAll()) {
-        *result = OpenResult::NotADatabase;
-        if (reason)
-            *reason = describe(db, SQLITE_ERROR);
+        status->result = OpenResult::Unreadable;
+        status->cause = Cause::IoError;
+        status->detail = QString::fromUtf8(sqlite3_errmsg(db));
         return nullptr;
     }
-    *result = readOnly ? OpenResult::ReadOnly : OpenResult::Ok;
     return reg;
 }
 
 std::unique_ptr<SqliteRegistry> SqliteRegistry::openEmptyReadOnly()
 {
-    sqlite3* db = nullptr;
-    if (sqlite3_open_v2(":memory:", &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX, nullptr) !=
-            SQLITE_OK ||
-        exec(db, kSchema) != SQLITE_OK) {
-        sqlite3_close_v2(db);
+    sqlite3* db = SqliteStoreFile::openEmpty();
+    if (!db)
         return nullptr;
-    }
     std::unique_ptr<SqliteRegistry> reg(new SqliteRegistry(db, QString(), true));
     if (!reg->prepareAll())
         return nullptr;
@@ -289,9 +110,11 @@ std::unique_ptr<SqliteRegistry> SqliteRegistry::openEmptyReadOnly()
 
 bool SqliteRegistry::prepareAll()
 {
-    m_findKey = std::make_unique<Statement>(m_db, "SELECT id FROM keys WHERE hive=?1 AND fold=?2");
+    m_findKey = std::make_unique<Statement>(m_db, kFindKey);
     m_insertKey = std::make_unique<Statement>(
-        m_db, "INSERT OR IGNORE INTO keys(hive, path, fold) VALUES(?1, ?2, ?3)");
+        m_db, "INSERT OR IGNORE INTO keys(hive, parent, name, fold) VALUES(?1, ?2, ?3, ?4)");
+    m_childKey = std::make_unique<Statement>(
+        m_db, "SELECT id FROM keys WHERE hive=?1 AND parent=?2 AND fold=?3");
     m_queryValue = std::make_unique<Statement>(
         m_db, "SELECT type, data FROM vals WHERE key_id=?1 AND fold=?2");
     m_setValue = std::make_unique<Statement>(
@@ -299,8 +122,8 @@ bool SqliteRegistry::prepareAll()
               "ON CONFLICT(key_id, fold) DO UPDATE SET type=excluded.type, data=excluded.data");
     m_deleteValue =
         std::make_unique<Statement>(m_db, "DELETE FROM vals WHERE key_id=?1 AND fold=?2");
-    return m_findKey->ok() && m_insertKey->ok() && m_queryValue->ok() && m_setValue->ok() &&
-           m_deleteValue->ok();
+    return m_findKey->ok() && m_insertKey->ok() && m_childKey->ok() && m_queryValue->ok() &&
+           m_setValue->ok() && m_deleteValue->ok();
 }
 
 long SqliteRegistry::errorCode(int rc) const
@@ -314,6 +137,11 @@ long SqliteRegistry::errorCode(int rc) const
     case SQLITE_PERM:
     case SQLITE_AUTH:
         return AccessDenied;
+    case SQLITE_BUSY:
+    case SQLITE_LOCKED:
+        return Busy;
+    case SQLITE_FULL:
+        return DiskFull;
     case SQLITE_CORRUPT:
     case SQLITE_NOTADB:
         return BadDb;
@@ -329,21 +157,31 @@ Registry::Handle SqliteRegistry::newHandle(qint64 id)
     return h;
 }
 
-long SqliteRegistry::keyId(Hive hive, const QString& path, qint64* id) const
+long SqliteRegistry::keyId(Hive hive, const QStringList& segments, qint64* id)
 {
-    const QStringList segments = registryPathSegments(path);
-    if (segments.isEmpty())
-        return BadPathname;
+    if (const long limit = registryPathLimit(segments); limit != Success)
+        return limit;
+    QString walk = fold(segments.join(QLatin1Char('\\')));
+    walk += QLatin1Char('\\');
+    const QString cacheKey = QString::number(hive) + QLatin1Char(':') + walk;
+    if (m_readDepth > 0) {
+        const auto it = m_groupKeys.constFind(cacheKey);
+        if (it != m_groupKeys.constEnd()) {
+            *id = it.value();
+            return *id > 0 ? Success : FileNotFound;
+        }
+    }
     Statement& st = *m_findKey;
     ResetGuard guard{st.get()};
     st.bind(1, static_cast<qint64>(hive));
-    st.bind(2, fold(segments.join(QLatin1Char('\\'))));
+    st.bind(2, walk);
     const int rc = st.step();
-    if (rc == SQLITE_ROW) {
-        *id = sqlite3_column_int64(st.get(), 0);
-        return Success;
-    }
-    return rc == SQLITE_DONE ? FileNotFound : errorCode(rc);
+    if (rc != SQLITE_ROW && rc != SQLITE_DONE)
+        return errorCode(rc);
+    *id = rc == SQLITE_ROW ? sqlite3_column_int64(st.get(), 0) : 0;
+    if (m_readDepth > 0)
+        m_groupKeys.insert(cacheKey, *id);
+    return *id > 0 ? Success : FileNotFound;
 }
 
 long SqliteRegistry::resolve(Handle key, qint64* id) const
@@ -367,10 +205,38 @@ long SqliteRegistry::openKey(Hive hive, const QString& path, Handle* key)
     if (hive != LocalMachine && hive != CurrentUser)
         return InvalidHandle;
     qint64 id = 0;
-    const long rc = keyId(hive, path, &id);
+    const long rc = keyId(hive, registryPathSegments(path), &id);
     if (rc == Success)
         *key = newHandle(id);
     return rc;
+}
+
+long SqliteRegistry::insertPath(Hive hive, const QStringList& segments)
+{
+    qint64 parent = 0;
+    for (const QString& segment : segments) {
+        const QString folded = fold(segment);
+        {
+            Statement& st = *m_insertKey;
+            ResetGuard guard{st.get()};
+            st.bind(1, static_cast<qint64>(hive));
+            st.bind(2, parent);
+            st.bind(3, segment);
+            st.bind(4, folded);
+            if (const int rc = st.step(); rc != SQLITE_DONE)
+                return errorCode(rc);
+        }
+        Statement& st = *m_childKey;
+        ResetGuard guard{st.get()};
+        st.bind(1, static_cast<qint64>(hive));
+        st.bind(2, parent);
+        st.bind(3, folded);
+        const int rc = st.step();
+        if (rc != SQLITE_ROW)
+            return rc == SQLITE_DONE ? IoFailed : errorCode(rc);
+        parent = sqlite3_column_int64(st.get(), 0);
+    }
+    return Success;
 }
 
 long SqliteRegistry::createKey(Hive hive, const QString& path, Handle* key)
@@ -378,8 +244,9 @@ long SqliteRegistry::createKey(Hive hive, const QString& path, Handle* key)
     *key = 0;
     if (hive != LocalMachine && hive != CurrentUser)
         return InvalidHandle;
+    const QStringList segments = registryPathSegments(path);
     qint64 id = 0;
-    long rc = keyId(hive, path, &id);
+    long rc = keyId(hive, segments, &id);
     if (rc == Success) {
         *key = newHandle(id);
         return Success;
@@ -397,24 +264,11 @@ long SqliteRegistry::createKey(Hive hive, const QString& path, Handle* key)
         if (begin != SQLITE_OK)
             return errorCode(begin);
     }
-    const QStringList segments = registryPathSegments(path);
-    QString prefix;
-    int step = SQLITE_DONE;
-    for (const QString& segment : segments) {
-        prefix = prefix.isEmpty() ? segment : prefix + QLatin1Char('\\') + segment;
-        Statement& st = *m_insertKey;
-        ResetGuard guard{st.get()};
-        st.bind(1, static_cast<qint64>(hive));
-        st.bind(2, prefix);
-        st.bind(3, fold(prefix));
-        step = st.step();
-        if (step != SQLITE_DONE)
-            break;
-    }
-    if (step != SQLITE_DONE) {
+    rc = insertPath(hive, segments);
+    if (rc != Success) {
         if (ownTransaction)
             exec(m_db, "ROLLBACK");
-        return errorCode(step);
+        return rc;
     }
     if (ownTransaction) {
         const int commit = exec(m_db, "COMMIT");
@@ -423,7 +277,8 @@ long SqliteRegistry::createKey(Hive hive, const QString& path, Handle* key)
             return errorCode(commit);
         }
     }
-    rc = keyId(hive, path, &id);
+    m_groupKeys.clear();
+    rc = keyId(hive, segments, &id);
     if (rc == Success)
         *key = newHandle(id);
     return rc;
@@ -438,22 +293,34 @@ long SqliteRegistry::queryValue(Handle key, const QString& name, std::uint32_t* 
         return rc;
     if (!size && data)
         return InvalidParameter;
+    if (name.size() > MaxValueNameLength)
+        return NameTooLong;
 
-    Statement& st = *m_queryValue;
-    ResetGuard guard{st.get()};
-    st.bind(1, id);
-    st.bind(2, fold(name));
-    const int step = st.step();
-    if (step == SQLITE_DONE)
+    // Within a read group the store does not change, so a value asked for
+    // twice in a row (its size, then its bytes) is read once.
+    const QString folded = fold(name);
+    const bool remembered = m_readDepth > 0 && m_lastValue.id == id && m_lastValue.fold == folded;
+    if (!remembered) {
+        Statement& st = *m_queryValue;
+        ResetGuard guard{st.get()};
+        st.bind(1, id);
+        st.bind(2, folded);
+        const int step = st.step();
+        if (step != SQLITE_ROW && step != SQLITE_DONE)
+            return errorCode(step);
+        m_lastValue = {id, folded, step == SQLITE_ROW, 0, {}};
+        if (step == SQLITE_ROW) {
+            m_lastValue.type = static_cast<std::uint32_t>(sqlite3_column_int64(st.get(), 0));
+            const auto* blob = static_cast<const char*>(sqlite3_column_blob(st.get(), 1));
+            m_lastValue.data = QByteArray(blob, sqlite3_column_bytes(st.get(), 1));
+        }
+    }
+    if (!m_lastValue.found)
         return FileNotFound;
-    if (step != SQLITE_ROW)
-        return errorCode(step);
 
-    const auto stored = static_cast<std::uint32_t>(sqlite3_column_int64(st.get(), 0));
-    const void* blob = sqlite3_column_blob(st.get(), 1);
-    const auto length = static_cast<std::uint32_t>(sqlite3_column_bytes(st.get(), 1));
+    const auto length = static_cast<std::uint32_t>(m_lastValue.data.size());
     if (type)
-        *type = stored;
+        *type = m_lastValue.type;
     if (!size)
         return Success;
     const std::uint32_t capacity = *size;
@@ -463,17 +330,20 @@ long SqliteRegistry::queryValue(Handle key, const QString& name, std::uint32_t* 
     if (capacity < length)
         return MoreData;
     if (length > 0)
-        std::memcpy(data, blob, length);
+        std::memcpy(data, m_lastValue.data.constData(), length);
     return Success;
 }
 
 long SqliteRegistry::setValue(Handle key, const QString& name, std::uint32_t type,
                               const QByteArray& data)
 {
+    m_lastValue = {};
     qint64 id = 0;
     const long rc = resolveForWrite(key, &id);
     if (rc != Success)
         return rc;
+    if (name.size() > MaxValueNameLength)
+        return NameTooLong;
     Statement& st = *m_setValue;
     ResetGuard guard{st.get()};
     st.bind(1, id);
@@ -486,10 +356,13 @@ long SqliteRegistry::setValue(Handle key, const QString& name, std::uint32_t typ
 
 long SqliteRegistry::deleteValue(Handle key, const QString& name)
 {
+    m_lastValue = {};
     qint64 id = 0;
     const long rc = resolveForWrite(key, &id);
     if (rc != Success)
         return rc;
+    if (name.size() > MaxValueNameLength)
+        return NameTooLong;
     Statement& st = *m_deleteValue;
     ResetGuard guard{st.get()};
     st.bind(1, id);
@@ -507,7 +380,7 @@ long SqliteRegistry::closeKey(Handle key)
 
 bool SqliteRegistry::beginBatch()
 {
-    if (m_readOnly || m_inBatch)
+    if (m_readOnly || m_inBatch || m_readTransaction)
         return false;
     m_inBatch = exec(m_db, "BEGIN IMMEDIATE") == SQLITE_OK;
     return m_inBatch;
@@ -532,40 +405,25 @@ void SqliteRegistry::rollbackBatch()
     exec(m_db, "ROLLBACK");
 }
 
-QList<SqliteRegistry::KeyInfo> SqliteRegistry::keys() const
+void SqliteRegistry::beginReads()
 {
-    QList<KeyInfo> result;
-    sqlite3_stmt* st = nullptr;
-    if (sqlite3_prepare_v2(m_db, "SELECT hive, path FROM keys ORDER BY hive DESC, fold", -1, &st,
-                           nullptr) == SQLITE_OK) {
-        while (sqlite3_step(st) == SQLITE_ROW) {
-            const auto hive = static_cast<Hive>(sqlite3_column_int64(st, 0));
-            const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(st, 1));
-            result.append({hive, QString::fromUtf8(text)});
-        }
-    }
-    sqlite3_finalize(st);
-    return result;
+    // One read transaction: the group's reads see one committed state, and
+    // the log's index is looked at once rather than once a read.
+    if (m_readDepth++ > 0)
+        return;
+    m_lastValue = {};
+    if (!m_inBatch && sqlite3_get_autocommit(m_db))
+        m_readTransaction = exec(m_db, "BEGIN") == SQLITE_OK;
 }
 
-QList<SqliteRegistry::ValueInfo> SqliteRegistry::values(Handle key) const
+void SqliteRegistry::endReads()
 {
-    QList<ValueInfo> result;
-    qint64 id = 0;
-    if (resolve(key, &id) != Success)
-        return result;
-    sqlite3_stmt* st = nullptr;
-    if (sqlite3_prepare_v2(m_db, "SELECT name, type, data FROM vals WHERE key_id=?1 ORDER BY fold",
-                           -1, &st, nullptr) == SQLITE_OK) {
-        sqlite3_bind_int64(st, 1, id);
-        while (sqlite3_step(st) == SQLITE_ROW) {
-            const auto* name = reinterpret_cast<const char*>(sqlite3_column_text(st, 0));
-            const auto type = static_cast<std::uint32_t>(sqlite3_column_int64(st, 1));
-            const auto* blob = static_cast<const char*>(sqlite3_column_blob(st, 2));
-            const int bytes = sqlite3_column_bytes(st, 2);
-            result.append({QString::fromUtf8(name), type, QByteArray(blob, bytes)});
-        }
+    if (m_readDepth == 0 || --m_readDepth > 0)
+        return;
+    m_groupKeys.clear();
+    m_lastValue = {};
+    if (m_readTransaction) {
+        m_readTransaction = false;
+        exec(m_db, "COMMIT");
     }
-    sqlite3_finalize(st);
-    return result;
 }

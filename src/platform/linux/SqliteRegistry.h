@@ -1,6 +1,7 @@
 #pragma once
 
 #include "platform/Registry.h"
+#include "platform/linux/SqliteStoreFile.h"
 
 #include <QHash>
 
@@ -11,27 +12,29 @@ struct sqlite3_stmt;
 
 // The registry of a Linux desktop: one SQLite file per user. Keys and value
 // names compare case-insensitively like the Windows registry, every write is
-// its own durable transaction (WAL, synchronous=FULL) and nothing is cached,
-// so the app and lantoshut-reg can share the file and a killed process loses
-// nothing it had been told was written.
+// its own durable transaction (WAL, synchronous=FULL) and nothing outlives a
+// read group, so the app and lantoshut-reg can share the file and a killed
+// process loses nothing it had been told was written. Making, opening and
+// recovering the file is SqliteStoreFile's part.
 class SqliteRegistry final : public Registry {
 public:
-    enum class OpenResult {
-        Ok,           // readable and writable
-        ReadOnly,     // readable; every write is refused with 5
-        NotADatabase, // the file is there but is not a store we can read
-        CannotCreate, // no file, and none can be made there
-    };
+    using OpenResult = SqliteStoreFile::Result;
+    using Cause = SqliteStoreFile::Cause;
+    using Options = SqliteStoreFile::Options;
 
     ~SqliteRegistry() override;
 
-    // Opens the store at path, creating it (and its folder) when missing.
-    // Returns nullptr with NotADatabase or CannotCreate; *reason then names
-    // what SQLite said.
+    // Opens the store at path, making it (and its folder) when there is
+    // none yet. Returns nullptr with NotADatabase, CannotCreate or
+    // Unreadable; *reason then says why.
     static std::unique_ptr<SqliteRegistry> open(const QString& path, OpenResult* result,
                                                 QString* reason = nullptr);
+    // The same with options; *status tells the result, its cause and the
+    // system's words (status->db is always null: the registry owns it).
+    static std::unique_ptr<SqliteRegistry> open(const QString& path, const Options& options,
+                                                SqliteStoreFile::Opened* status);
     // An empty store that refuses every write: what the app runs on when no
-    // store file can be made at all.
+    // store file can be used at all.
     static std::unique_ptr<SqliteRegistry> openEmptyReadOnly();
 
     bool isReadOnly() const { return m_readOnly; }
@@ -49,9 +52,11 @@ public:
     bool beginBatch() override;
     bool commitBatch() override;
     void rollbackBatch() override;
+    void beginReads() override;
+    void endReads() override;
 
-    // Every key of a hive with its spelling as created, parents before
-    // children; for export.
+    // Every key with its spelling as created, HKLM before HKCU, parents
+    // before children and siblings in name order; for export.
     struct KeyInfo {
         Hive hive;
         QString path;
@@ -68,22 +73,36 @@ private:
     class Statement;
     SqliteRegistry(sqlite3* db, const QString& path, bool readOnly);
     bool prepareAll();
-    long keyId(Hive hive, const QString& path, qint64* id) const;
+    long keyId(Hive hive, const QStringList& segments, qint64* id);
     long resolve(Handle key, qint64* id) const;
     // As resolve, and 5 when the store may not be written.
     long resolveForWrite(Handle key, qint64* id) const;
     long errorCode(int sqliteResult) const;
+    long insertPath(Hive hive, const QStringList& segments);
     Handle newHandle(qint64 id);
 
     sqlite3* m_db = nullptr;
     QString m_path;
     bool m_readOnly = false;
     bool m_inBatch = false;
+    int m_readDepth = 0;
+    bool m_readTransaction = false;
     Handle m_nextHandle = 1;
     QHash<Handle, qint64> m_handles;
+    // Key ids looked up within the current read group.
+    QHash<QString, qint64> m_groupKeys;
+    // The last value read, kept within a read group only.
+    struct LastValue {
+        qint64 id = 0;
+        QString fold;
+        bool found = false;
+        std::uint32_t type = 0;
+        QByteArray data;
+    } m_lastValue;
 
     std::unique_ptr<Statement> m_findKey;
     std::unique_ptr<Statement> m_insertKey;
+    std::unique_ptr<Statement> m_childKey;
     std::unique_ptr<Statement> m_queryValue;
     std::unique_ptr<Statement> m_setValue;
     std::unique_ptr<Statement> m_deleteValue;
@@ -93,3 +112,7 @@ private:
 // backslashes) are dropped. Returns an empty list for a path of nothing but
 // backslashes.
 QStringList registryPathSegments(const QString& path);
+
+// 0 when a key path of these names is within the registry's limits;
+// otherwise BadPathname, KeyTooDeep or NameTooLong.
+long registryPathLimit(const QStringList& segments);

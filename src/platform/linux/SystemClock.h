@@ -7,5 +7,14 @@
 class SystemClock final : public Clock {
 public:
     QDateTime now() const override;
+    // From the kernel's clock and the local offset from UTC; the offset is
+    // looked up again once a second, which follows a change of the time
+    // zone or of daylight saving time within a second without the time
+    // zone file being checked on every call.
+    QTime timeOfDay() const override;
     std::int64_t bootMs() const override;
+
+private:
+    mutable std::int64_t m_offsetSecond = -1; // the UTC second the offset is for
+    mutable int m_offsetSeconds = 0;
 };

@@ -46,24 +46,35 @@ bool moveAside(const QString& path, QString* movedTo)
 UserStore openUserStore(const QString& path)
 {
     UserStore store;
-    SqliteRegistry::OpenResult result{};
-    store.registry = SqliteRegistry::open(path, &result);
-    switch (result) {
+    SqliteRegistry::Options options;
+    options.busyTimeoutMs = kAppBusyTimeoutMs;
+    SqliteStoreFile::Opened status;
+    store.registry = SqliteRegistry::open(path, options, &status);
+    store.cause = status.cause;
+    store.detail = status.detail;
+    switch (status.result) {
     case SqliteRegistry::OpenResult::Ok:
         return store;
     case SqliteRegistry::OpenResult::ReadOnly:
+    case SqliteRegistry::OpenResult::NotMade:
         store.notice = UserStore::Notice::ReadOnly;
         return store;
     case SqliteRegistry::OpenResult::NotADatabase:
+        // Damaged, or another program's: ours to set aside and begin afresh.
         if (moveAside(path, &store.movedTo)) {
-            store.registry = SqliteRegistry::open(path, &result);
-            if (store.registry && result == SqliteRegistry::OpenResult::Ok) {
+            store.registry = SqliteRegistry::open(path, options, &status);
+            if (store.registry && status.result == SqliteRegistry::OpenResult::Ok) {
                 store.notice = UserStore::Notice::Recovered;
                 return store;
             }
+            store.cause = status.cause;
+            store.detail = status.detail;
         }
         break;
     case SqliteRegistry::OpenResult::CannotCreate:
+        store.noFile = true;
+        break;
+    case SqliteRegistry::OpenResult::Unreadable:
         break;
     }
     store.registry = SqliteRegistry::openEmptyReadOnly();
