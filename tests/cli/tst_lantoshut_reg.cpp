@@ -471,11 +471,20 @@ void TestLantoshutReg::refusedInputChangesNothingAndIsShownSafely_data()
         << QStringList{QStringLiteral("delete"), QStringLiteral("HKLM"), main,
                        QStringLiteral("a") + QChar(0x9B) + QStringLiteral("2J\u2028")}
         << QByteArray() << 2 << QByteArray("no value \"a\\x9b2J\\u2028\"");
-    QTest::newRow("a 100,000-character key path is cut")
+    // 400 levels of 200 characters: within the registry's limits, so the
+    // key is looked for, and its 80,000-character path is cut in the message.
+    QTest::newRow("an 80,000-character key path is cut")
         << QStringList{QStringLiteral("query"), QStringLiteral("HKLM"),
-                       QStringLiteral("Software\\") + QString(100000, u'x'), QStringLiteral("a")}
+                       QStringLiteral("Software\\") +
+                           QString(QString(200, u'x') + u'\\').repeated(399) + QString(200, u'x'),
+                       QStringLiteral("a")}
         << QByteArray() << 2
         << "no key HKEY_LOCAL_MACHINE\\Software\\" + QByteArray(71, 'x') + "…\n";
+    QTest::newRow("a 100,000-character key name is refused, its echo cut")
+        << QStringList{QStringLiteral("query"), QStringLiteral("HKLM"),
+                       QStringLiteral("Software\\") + QString(100000, u'x'), QStringLiteral("a")}
+        << QByteArray() << 1
+        << "the key name \"" + QByteArray(20, 'x') + "…\" is 100000 characters long";
     QTest::newRow("escape in a file name")
         << args({"import", "/nonexistent/\x1b[31mred.reg"}) << QByteArray() << 1
         << QByteArray("cannot read /nonexistent/\\x1b[31mred.reg:");
