@@ -94,6 +94,16 @@ fuzz_build()
         cmake --build build-fuzz -j "$jobs"
 }
 
+# The sanitizer build's unit and widget tests; any sanitizer report fails
+# the test that made it, leaks included.
+sanitizer_tests()
+{
+    ASAN_OPTIONS=detect_leaks=1:halt_on_error=1:detect_stack_use_after_return=1:check_initialization_order=1 \
+        UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1 \
+        QT_QPA_PLATFORM=offscreen \
+        ctest_label build-asan 'unit|widget' -j "$jobs"
+}
+
 ctest_label()
 {
     local dir=$1 label=$2
@@ -115,12 +125,7 @@ else
 fi
 
 if stage "sanitizer build" sanitizer_build; then
-    # Any sanitizer report fails the test that made it, leaks included.
-    stage "sanitizer unit + widget" env \
-        ASAN_OPTIONS=detect_leaks=1:halt_on_error=1:detect_stack_use_after_return=1:check_initialization_order=1 \
-        UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1 \
-        QT_QPA_PLATFORM=offscreen \
-        ctest_label build-asan 'unit|widget' -j "$jobs"
+    stage "sanitizer unit + widget" sanitizer_tests
 else
     skip "sanitizer unit + widget" "build failed"
 fi

@@ -16,8 +16,10 @@ XScreenSaverIdle::XScreenSaverIdle()
         qEnvironmentVariable("XDG_SESSION_TYPE") == QLatin1String("wayland"))
         return;
 
-    const auto* x11 =
-        qGuiApp ? qGuiApp->nativeInterface<QNativeInterface::QX11Application>() : nullptr;
+    // qGuiApp is a plain cast of the application object: only a GUI
+    // application has a connection to the X server.
+    auto* gui = qobject_cast<QGuiApplication*>(QCoreApplication::instance());
+    const auto* x11 = gui ? gui->nativeInterface<QNativeInterface::QX11Application>() : nullptr;
     xcb_connection_t* connection = x11 ? x11->connection() : nullptr;
     if (!connection)
         return;
