@@ -234,12 +234,11 @@ private:
     {
         if (const int rc = hiveAndKey(4, "set takes HIVE KEY NAME TEXT"); rc != Done)
             return rc;
-        if (const int rc = storableNames(m_args[2]); rc != Done)
+        if (const int rc = storableNames(&m_args[2], QStringLiteral("cannot store the value: "));
+            rc != Done)
             return rc;
         // Like the app, a write never brings a key into being, not even the
         // store file that would hold it.
-        if (const QString problem = limitProblem(m_key, &m_args[2]); !problem.isEmpty())
-            return fail(QStringLiteral("cannot store the value: ") + problem);
         if (const int rc = openStore(true, false); rc != Done)
             return rc;
         IconvCodePage codePage;
@@ -256,10 +255,9 @@ private:
     {
         if (const int rc = hiveAndKey(2, "create takes HIVE KEY"); rc != Done)
             return rc;
-        if (const int rc = storableNames(); rc != Done)
+        if (const int rc = storableNames(nullptr, QStringLiteral("cannot create the key: "));
+            rc != Done)
             return rc;
-        if (const QString problem = limitProblem(m_key, nullptr); !problem.isEmpty())
-            return fail(QStringLiteral("cannot create the key: ") + problem);
         if (const int rc = openStore(true, true); rc != Done)
             return rc;
         IconvCodePage codePage;
@@ -428,14 +426,19 @@ private:
         return Done;
     }
 
-    // Names that could not come back out of the store unchanged are refused
-    // before the store is opened, the way an import refuses them.
-    int storableNames(const QString& valueName = {})
+    // Names refused before the store is opened: those that could not come
+    // back out of the store unchanged (the way an import refuses them), then
+    // those beyond the registry's limits, told after limitPrefix.
+    int storableNames(const QString* valueName, const QString& limitPrefix)
     {
         QString fault = RegFile::nameFault(m_key, QStringLiteral("the key name"));
-        if (fault.isEmpty())
-            fault = RegFile::nameFault(valueName, QStringLiteral("the value name"));
-        return fault.isEmpty() ? Done : fail(QStringLiteral("nothing changed: ") + fault);
+        if (fault.isEmpty() && valueName)
+            fault = RegFile::nameFault(*valueName, QStringLiteral("the value name"));
+        if (!fault.isEmpty())
+            return fail(QStringLiteral("nothing changed: ") + fault);
+        if (const QString problem = limitProblem(m_key, valueName); !problem.isEmpty())
+            return fail(limitPrefix + problem);
+        return Done;
     }
 
     // Opens the store file. A command that only reads (mayWrite false)
