@@ -4,9 +4,9 @@
 
 namespace {
 
-QString reasonText(SqliteRegistry::Cause cause)
+QString reasonText(StoreCause cause)
 {
-    using Cause = SqliteRegistry::Cause;
+    using Cause = StoreCause;
     switch (cause) {
     case Cause::DiskFull:
         return AppText::StoreDiskFull;
@@ -31,20 +31,20 @@ QString reasonText(SqliteRegistry::Cause cause)
 
 } // namespace
 
-QString storeNoticeText(const UserStore& store)
+QString storeNoticeText(const StoreState& store)
 {
     const QString reason = reasonText(store.cause);
     switch (store.notice) {
-    case UserStore::Notice::None:
+    case StoreState::Notice::None:
         return {};
-    case UserStore::Notice::Recovered:
+    case StoreState::Notice::Recovered:
         // The whole path: the user has to be able to find the old settings.
-        return (store.cause == SqliteRegistry::Cause::NotOurs ? AppText::StoreNotOurs
+        return (store.cause == StoreCause::NotOurs ? AppText::StoreNotOurs
                                                               : AppText::StoreRecovered)
             .arg(store.movedTo);
-    case UserStore::Notice::ReadOnly:
+    case StoreState::Notice::ReadOnly:
         return AppText::StoreReadOnly.arg(reason);
-    case UserStore::Notice::Unavailable:
+    case StoreState::Notice::Unavailable:
         if (!store.movedTo.isEmpty())
             return AppText::StoreMovedUnavailable.arg(reason, store.movedTo);
         return (store.noFile ? AppText::StoreCannotCreate : AppText::StoreUnavailable).arg(reason);

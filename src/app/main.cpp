@@ -7,16 +7,7 @@
 #include "hotkeys/texts.h"
 #include "platform/Hotkeys.h"
 #include "platform/IdleTime.h"
-#include "platform/linux/DesktopShell.h"
-#include "platform/linux/IconvCodePage.h"
-#include "platform/linux/LogindPower.h"
-#include "platform/linux/MultimediaSound.h"
-#include "platform/linux/SessionBackends.h"
-#include "platform/linux/SystemClock.h"
-#include "platform/linux/TimedatedSystemTime.h"
-#include "platform/linux/UserStore.h"
-#include "platform/linux/X11WindowEffects.h"
-#include "platform/linux/XdgAutostart.h"
+#include "platform/NativePlatform.h"
 #include "settings/ModReg.h"
 #include "ui/AppFiles.h"
 #include "ui/QtChinese.h"
@@ -52,7 +43,7 @@ int sendCommand(int argc, char* argv[], const CommandLine::Command& command)
     QCoreApplication app(argc, argv);
     QCoreApplication::setApplicationName(QStringLiteral("lantoshut"));
     const SingleInstance instance(
-        singleInstanceKey(defaultStorePath()),
+        singleInstanceKey(NativePlatform::storeLocation()),
         QStandardPaths::writableLocation(QStandardPaths::RuntimeLocation));
     const QByteArray message = command.toJson();
     std::optional<QByteArray> answer = instance.send(message, kAnswerTimeoutMs);
@@ -98,11 +89,7 @@ int main(int argc, char* argv[])
     if (command.kind == CommandLine::Result::Kind::Send)
         return sendCommand(argc, argv, command.command);
 
-    // Window placement and colour-key transparency need X11; on a Wayland
-    // desktop that means XWayland. Idle time and hotkeys come from the
-    // desktop itself there (SessionBackends).
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "xcb;wayland");
+    NativePlatform::beforeApplication();
 
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("lantoshut"));
@@ -117,7 +104,7 @@ int main(int argc, char* argv[])
     font.setPointSize(9);
     QApplication::setFont(font);
 
-    const QString storePath = defaultStorePath();
+    const QString storePath = NativePlatform::storeLocation();
     SingleInstance instance(singleInstanceKey(storePath),
                             QStandardPaths::writableLocation(QStandardPaths::RuntimeLocation));
     // Started for a command: a program that runs already takes it, and
@@ -126,26 +113,12 @@ int main(int argc, char* argv[])
         return 0;
     AppFiles::warnAboutMissingFiles();
 
-    UserStore store = openUserStore(storePath);
-    IconvCodePage codePage;
-    SystemClock clock;
-    DesktopShell shell;
-    XdgAutostart autostart(QCoreApplication::applicationFilePath());
-    TimedatedSystemTime systemTime;
     QHash<int, QString> hotkeyDescriptions;
     for (int id = 1; id <= HotkeyTable::RowCount; ++id)
         hotkeyDescriptions.insert(id, HotkeyText::Descriptions[id - 1]);
-    const QDBusConnection sessionBus = QDBusConnection::sessionBus();
-    const std::unique_ptr<Hotkeys> hotkeys =
-        SessionBackends::hotkeys(sessionBus, std::move(hotkeyDescriptions));
-    LogindPower power;
-    const std::unique_ptr<IdleTime> idleTime = SessionBackends::idleTime(sessionBus, clock);
-    MultimediaSound sound;
-    X11WindowEffects windowEffects;
-    const Platform platform{
-        *store.registry, codePage, clock,     shell, autostart,     systemTime,
-        *hotkeys,        power,    *idleTime, sound, windowEffects,
-    };
+    const std::unique_ptr<NativePlatform> native =
+        NativePlatform::create(storePath, std::move(hotkeyDescriptions));
+    const Platform& platform = native->platform();
     ModReg reg(platform.registry, platform.codePage);
     SystemTray tray;
 
@@ -163,6 +136,7 @@ int main(int argc, char* argv[])
         return window.runCommand(*request).toMessage();
     });
     QObject::connect(&window, &FrmMain::exited, &app, &QApplication::quit, Qt::QueuedConnection);
+    const StoreState& store = native->storeState();
     const QString notice = storeNoticeText(store);
     if (!notice.isEmpty()) {
         // Also for whoever started us from a terminal, with the system's words.

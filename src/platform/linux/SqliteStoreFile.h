@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/StoreState.h"
+
 #include <QString>
 
 struct sqlite3;
@@ -11,18 +13,7 @@ struct sqlite3;
 namespace SqliteStoreFile {
 
 // What stands in the way of using the file as it is.
-enum class Cause {
-    None,
-    DiskFull,     // no space left (also: over quota)
-    NoPermission, // the file or its folder may not be read or written
-    Busy,         // another program holds the store and did not let go in time
-    NoMemory,
-    IoError,     // any other failure of the disk or the file system
-    Damaged,     // SQLite calls the file corrupt or not a database
-    NotOurs,     // another program's database
-    NotAFile,    // a folder or a device in the store's place
-    NewerLayout, // written by a later version of this program
-};
+using Cause = ::StoreCause;
 
 enum class Result {
     Ok,           // readable and writable

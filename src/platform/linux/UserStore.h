@@ -1,5 +1,6 @@
 #pragma once
 
+#include "platform/StoreState.h"
 #include "platform/linux/SqliteRegistry.h"
 
 #include <memory>
@@ -10,20 +11,8 @@
 // missing right or an I/O error never moves or replaces the file: the app
 // then reads the store as it is (or, when even that fails, runs on the
 // defaults in memory) and tries again at its next start.
-struct UserStore {
-    enum class Notice {
-        None,
-        Recovered,   // the old file was unreadable and is now at movedTo
-        ReadOnly,    // settings can be read but changes will not be kept
-        Unavailable, // no usable file at all: an empty store that keeps nothing
-    };
+struct UserStore : StoreState {
     std::unique_ptr<SqliteRegistry> registry;
-    Notice notice = Notice::None;
-    // Why ReadOnly or Unavailable; for Recovered, why the file was moved.
-    SqliteRegistry::Cause cause = SqliteRegistry::Cause::None;
-    QString movedTo;
-    bool noFile = false; // Unavailable because no store could be made
-    QString detail;      // the system's own words, for the log
 };
 
 // $XDG_CONFIG_HOME/lantoshut/registry.sqlite3

@@ -1,5 +1,6 @@
 // snapshot: the screenshot tool that the main window's "屏幕截图" starts.
 
+#include "platform/NativePlatform.h"
 #include "tools/snapshot/SnapshotWindow.h"
 #include "ui/QtChinese.h"
 
@@ -14,8 +15,7 @@
 
 int main(int argc, char* argv[])
 {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "xcb;wayland");
+    NativePlatform::beforeApplication();
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("lantoshut-snapshot"));
     // The save dialog speaks Chinese like the program that started us.

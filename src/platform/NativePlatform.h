@@ -1,0 +1,41 @@
+#pragma once
+
+#include "platform/Platform.h"
+#include "platform/StoreState.h"
+
+#include <QHash>
+#include <QString>
+
+#include <memory>
+
+class CodePage;
+
+// The real back ends of the system the program was built for, made once by
+// main() after its QApplication: the user's settings store and every
+// platform interface. Each system has its own implementation, chosen by the
+// build.
+class NativePlatform {
+public:
+    virtual ~NativePlatform() = default;
+
+    // Called before the QApplication is made: chooses the window system
+    // connection the program's windows need.
+    static void beforeApplication();
+
+    // Where this user's settings live (a file, or a registry key). It also
+    // names the single instance, so that one program runs per store.
+    static QString storeLocation();
+
+    // Opens the store at storeLocation and makes every back end. The hotkey
+    // descriptions are what a desktop that asks the user about each global
+    // shortcut shows beside it.
+    static std::unique_ptr<NativePlatform> create(const QString& storeLocation,
+                                                  QHash<int, QString> hotkeyDescriptions);
+
+    virtual const Platform& platform() const = 0;
+    virtual const StoreState& storeState() const = 0;
+};
+
+// This system's own code page 936 conversion, for the command-line tools
+// and the tests.
+std::unique_ptr<CodePage> nativeCodePage();
