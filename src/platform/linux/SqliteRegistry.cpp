@@ -33,24 +33,6 @@ SELECT id FROM walk WHERE rest = '')sql";
 
 } // namespace
 
-QStringList registryPathSegments(const QString& path)
-{
-    return path.split(QLatin1Char('\\'), Qt::SkipEmptyParts);
-}
-
-long registryPathLimit(const QStringList& segments)
-{
-    if (segments.isEmpty())
-        return Registry::BadPathname;
-    if (segments.size() > Registry::MaxKeyDepth)
-        return Registry::KeyTooDeep;
-    for (const QString& name : segments) {
-        if (name.size() > Registry::MaxKeyNameLength)
-            return Registry::NameTooLong;
-    }
-    return Registry::Success;
-}
-
 SqliteRegistry::SqliteRegistry(sqlite3* db, const QString& path, bool readOnly)
     : m_db(db), m_path(path), m_readOnly(readOnly)
 {
