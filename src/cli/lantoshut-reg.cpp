@@ -456,5 +456,6 @@ private:
 
 int main(int argc, char* argv[])
 {
+    setBinaryStandardOutput();
     return Tool(toolArguments(argc, argv)).run();
 }

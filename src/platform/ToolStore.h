@@ -56,3 +56,7 @@ QStringList toolArguments(int argc, char* argv[]);
 // True when standard output is a terminal (a console window on Windows)
 // rather than a file or a pipe.
 bool standardOutputIsTerminal();
+
+// Makes standard output carry bytes exactly as written: a .reg file is
+// UTF-16, and Windows would otherwise turn each of its 0x0A bytes into two.
+void setBinaryStandardOutput();

@@ -139,3 +139,5 @@ bool standardOutputIsTerminal()
 {
     return isatty(STDOUT_FILENO) != 0;
 }
+
+void setBinaryStandardOutput() {}

@@ -7,6 +7,9 @@
 #include "platform/windows/WinRegistry.h"
 
 #include <algorithm>
+#include <cstdio>
+#include <fcntl.h>
+#include <io.h>
 #include <windows.h>
 
 namespace {
@@ -115,4 +118,10 @@ bool standardOutputIsTerminal()
     DWORD mode = 0;
     return out != INVALID_HANDLE_VALUE && GetFileType(out) == FILE_TYPE_CHAR &&
            GetConsoleMode(out, &mode);
+}
+
+void setBinaryStandardOutput()
+{
+    std::fflush(stdout);
+    _setmode(_fileno(stdout), _O_BINARY);
 }
