@@ -5,7 +5,7 @@
 
 #include "platform/CodePage.h"
 #include "platform/NativePlatform.h"
-#include "platform/RegistryPath.h"
+#include "platform/RegistryRules.h"
 #include "platform/ToolStore.h"
 #include "settings/InputEcho.h"
 #include "settings/ModReg.h"

@@ -36,16 +36,7 @@ struct Store {
     // The bytes as stored, read past ModReg.
     QByteArray raw(const QString& key, const QString& name)
     {
-        Registry::Handle h = 0;
-        if (registry->openKey(HKLM, key, &h) != Registry::Success)
-            return "<no key>";
-        std::uint32_t size = 0;
-        registry->queryValue(h, name, nullptr, nullptr, &size);
-        QByteArray data(size, '\0');
-        if (registry->queryValue(h, name, nullptr, data.data(), &size) != Registry::Success)
-            data = "<no value>";
-        registry->closeKey(h);
-        return data;
+        return StoreEncoding::storedBytes(*registry, HKLM, key, name);
     }
 
     void putRaw(const QString& key, const QString& name, const QByteArray& bytes)

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/Registry.h"
+
 #include <QByteArray>
 #include <QList>
 #include <QString>
@@ -51,6 +53,23 @@ inline QList<Foreign> foreignRows()
          QStringLiteral("定") + QChar(u'\0')},
         {"invalid code page bytes become ?", hex("ff ff 41 42"), QStringLiteral("??")},
     };
+}
+
+// The bytes of a value as the back end hands them to the store, read past
+// ModReg; "<no key>" or "<no value>" when there is nothing to read.
+inline QByteArray storedBytes(Registry& registry, Registry::Hive hive, const QString& key,
+                              const QString& name)
+{
+    Registry::Handle h = 0;
+    if (registry.openKey(hive, key, &h) != Registry::Success)
+        return "<no key>";
+    std::uint32_t size = 0;
+    registry.queryValue(h, name, nullptr, nullptr, &size);
+    QByteArray data(size, '\0');
+    if (registry.queryValue(h, name, nullptr, data.data(), &size) != Registry::Success)
+        data = "<no value>";
+    registry.closeKey(h);
+    return data;
 }
 
 } // namespace StoreEncoding

@@ -2,7 +2,6 @@
 
 #include "platform/linux/SqliteStatement.h"
 
-#include <cstring>
 #include <sqlite3.h>
 
 namespace {
@@ -300,20 +299,7 @@ long SqliteRegistry::queryValue(Handle key, const QString& name, std::uint32_t* 
     if (!m_lastValue.found)
         return FileNotFound;
 
-    const auto length = static_cast<std::uint32_t>(m_lastValue.data.size());
-    if (type)
-        *type = m_lastValue.type;
-    if (!size)
-        return Success;
-    const std::uint32_t capacity = *size;
-    *size = length;
-    if (!data)
-        return Success;
-    if (capacity < length)
-        return MoreData;
-    if (length > 0)
-        std::memcpy(data, m_lastValue.data.constData(), length);
-    return Success;
+    return answerQuery(m_lastValue.data, m_lastValue.type, type, data, size);
 }
 
 long SqliteRegistry::setValue(Handle key, const QString& name, std::uint32_t type,

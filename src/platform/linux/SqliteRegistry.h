@@ -1,7 +1,7 @@
 #pragma once
 
 #include "platform/Registry.h"
-#include "platform/RegistryPath.h"
+#include "platform/RegistryRules.h"
 #include "platform/linux/SqliteStoreFile.h"
 
 #include <QHash>

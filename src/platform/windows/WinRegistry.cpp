@@ -1,7 +1,7 @@
 #include "platform/windows/WinRegistry.h"
 
 #include "platform/CodePage.h"
-#include "platform/RegistryPath.h"
+#include "platform/RegistryRules.h"
 
 #include <algorithm>
 #include <windows.h>
@@ -27,9 +27,13 @@ LPCWSTR wide(const QString& text)
     return reinterpret_cast<LPCWSTR>(text.utf16());
 }
 
-bool validHive(Registry::Hive hive)
+// The key names of a path to open, or why it cannot be one.
+long checkPath(Registry::Hive hive, const QString& path, QStringList* segments)
 {
-    return hive == Registry::LocalMachine || hive == Registry::CurrentUser;
+    if (hive != Registry::LocalMachine && hive != Registry::CurrentUser)
+        return Registry::InvalidHandle;
+    *segments = registryPathSegments(path);
+    return registryPathLimit(*segments);
 }
 
 // Stored UTF-16 as the 936 bytes the store reads. A stray last byte of a
@@ -86,11 +90,9 @@ Registry::Handle WinRegistry::track(void* hkey, Hive hive, const QString& path)
 long WinRegistry::openKey(Hive hive, const QString& path, Handle* key)
 {
     *key = 0;
-    if (!validHive(hive))
-        return InvalidHandle;
-    const QStringList segments = registryPathSegments(path);
-    if (const long limit = registryPathLimit(segments); limit != Success)
-        return limit;
+    QStringList segments;
+    if (const long rc = checkPath(hive, path, &segments); rc != Success)
+        return rc;
     const QString joined = segments.join(QLatin1Char('\\'));
     // As much access as this user has: reading needs no more, and a write
     // the user may not make fails with 5 on the write itself.
@@ -105,11 +107,9 @@ long WinRegistry::openKey(Hive hive, const QString& path, Handle* key)
 long WinRegistry::createKey(Hive hive, const QString& path, Handle* key)
 {
     *key = 0;
-    if (!validHive(hive))
-        return InvalidHandle;
-    const QStringList segments = registryPathSegments(path);
-    if (const long limit = registryPathLimit(segments); limit != Success)
-        return limit;
+    QStringList segments;
+    if (const long rc = checkPath(hive, path, &segments); rc != Success)
+        return rc;
     if (m_inBatch)
         return createPath(hive, segments, key);
     const QString joined = segments.join(QLatin1Char('\\'));
@@ -188,21 +188,8 @@ long WinRegistry::queryValue(Handle key, const QString& name, std::uint32_t* typ
     QByteArray raw;
     if (const long rc = readRaw(key, name, &storedType, &raw); rc != Success)
         return rc;
-    const QByteArray bytes = storedType == Sz ? storeBytes(m_codePage, raw) : raw;
-
-    const auto length = static_cast<std::uint32_t>(bytes.size());
-    if (type)
-        *type = storedType;
-    if (!size)
-        return Success;
-    const std::uint32_t capacity = *size;
-    *size = length;
-    if (!data)
-        return Success;
-    if (capacity < length)
-        return MoreData;
-    std::copy(bytes.cbegin(), bytes.cend(), data);
-    return Success;
+    return answerQuery(storedType == Sz ? storeBytes(m_codePage, raw) : raw, storedType, type,
+                       data, size);
 }
 
 void WinRegistry::remember(Handle key, const QString& name)

@@ -102,16 +102,7 @@ private:
     }
     QByteArray raw(const QString& path, const QString& name)
     {
-        Registry::Handle h = 0;
-        if (m_registry->openKey(HKCU, path, &h) != Registry::Success)
-            return "<no key>";
-        std::uint32_t size = 0;
-        m_registry->queryValue(h, name, nullptr, nullptr, &size);
-        QByteArray data(size, '\0');
-        if (m_registry->queryValue(h, name, nullptr, data.data(), &size) != Registry::Success)
-            data = "<no value>";
-        m_registry->closeKey(h);
-        return data;
+        return StoreEncoding::storedBytes(*m_registry, HKCU, path, name);
     }
     bool hasKey(Registry::Hive hive, const QString& path)
     {
