@@ -28,8 +28,8 @@ enum Exit { Done = 0, BadInput = 1, Missing = 2 };
 constexpr qint64 kMaxRegFileBytes = 64 * 1024 * 1024;
 
 const char kUsageStart[] = "Usage: lantoshut-reg COMMAND [ARGUMENTS]\n"
-                          "\n"
-                          "Reads and changes the LantoShut settings store\n";
+                           "\n"
+                           "Reads and changes the LantoShut settings store\n";
 
 const char kUsage[] =
     "Commands:\n"
@@ -207,7 +207,8 @@ private:
             return missing(QStringLiteral("no value %1 in %2")
                                .arg(InputEcho::quoted(name), keyText(m_hive, m_key)));
         if (rc != Registry::Success)
-            return fail(QStringLiteral("cannot read the value: ") + describeCode(rc, m_store.get()));
+            return fail(QStringLiteral("cannot read the value: ") +
+                        describeCode(rc, m_store.get()));
 
         if (bytes) {
             QByteArray line = RegFile::typeName(type).toUtf8();

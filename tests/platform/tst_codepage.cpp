@@ -36,12 +36,11 @@ void TestCodePage::fromUnicode_data()
     QTest::newRow("empty") << QString() << QByteArray();
     QTest::newRow("Chinese") << QStringLiteral("定时关机") << hex("b6 a8 ca b1 b9 d8 bb fa");
     QTest::newRow("mixed") << QStringLiteral("a中b") << hex("61 d6 d0 62");
-    QTest::newRow("zero character kept") << QString(QStringLiteral("a") + QChar(u'\0') + u'b')
-                                         << hex("61 00 62");
+    QTest::newRow("zero character kept")
+        << QString(QStringLiteral("a") + QChar(u'\0') + u'b') << hex("61 00 62");
     QTest::newRow("Latin, Greek, kana, punctuation")
         << QStringLiteral("é Ω あ · — €") << hex("a8a6 20 a6b8 20 a4a2 20 a1a4 20 a1aa 20 80");
-    QTest::newRow("Korean is not in the code page")
-        << QStringLiteral("한a") << QByteArray("?a");
+    QTest::newRow("Korean is not in the code page") << QStringLiteral("한a") << QByteArray("?a");
     QTest::newRow("no look-alike for a no-break space")
         << QStringLiteral("a\u00a0b") << QByteArray("a?b");
     QTest::newRow("a character beyond 16 bits is one ?")
@@ -76,8 +75,8 @@ void TestCodePage::toUnicode_data()
     QTest::newRow("lead byte before DEL") << hex("81 7f") << QStringLiteral("?\x7f");
     QTest::newRow("lead byte before a zero byte")
         << hex("b6 00 41") << QString(QStringLiteral("?") + QChar(u'\0') + u'A');
-    QTest::newRow("zero byte after a character") << hex("b6 a8 00 41")
-                                                 << QString(QStringLiteral("定") + QChar(u'\0') + u'A');
+    QTest::newRow("zero byte after a character")
+        << hex("b6 a8 00 41") << QString(QStringLiteral("定") + QChar(u'\0') + u'A');
 }
 
 void TestCodePage::toUnicode()

@@ -40,8 +40,8 @@ long checkPath(Registry::Hive hive, const QString& path, QStringList* segments)
 // value someone else wrote with an odd length is shown, not dropped.
 QByteArray storeBytes(const CodePage& codePage, const QByteArray& utf16)
 {
-    QString text = QString::fromUtf16(reinterpret_cast<const char16_t*>(utf16.constData()),
-                                      utf16.size() / 2);
+    QString text =
+        QString::fromUtf16(reinterpret_cast<const char16_t*>(utf16.constData()), utf16.size() / 2);
     if (utf16.size() % 2 != 0)
         text += QLatin1Char('?');
     return codePage.fromUnicode(text);
@@ -66,7 +66,8 @@ long setRaw(HKEY key, const QString& name, std::uint32_t type, const QByteArray&
     QByteArray buffer = raw;
     if (isText(type))
         buffer.append("\xFF\xFF", 2);
-    return RegSetValueExW(key, wide(name), 0, type, reinterpret_cast<const BYTE*>(buffer.constData()),
+    return RegSetValueExW(key, wide(name), 0, type,
+                          reinterpret_cast<const BYTE*>(buffer.constData()),
                           static_cast<DWORD>(raw.size()));
 }
 
@@ -114,9 +115,9 @@ long WinRegistry::createKey(Hive hive, const QString& path, Handle* key)
         return createPath(hive, segments, key);
     const QString joined = segments.join(QLatin1Char('\\'));
     HKEY created = nullptr;
-    const LSTATUS rc = RegCreateKeyExW(hiveKey(hive), wide(joined), 0, nullptr,
-                                       REG_OPTION_NON_VOLATILE, MAXIMUM_ALLOWED, nullptr,
-                                       &created, nullptr);
+    const LSTATUS rc =
+        RegCreateKeyExW(hiveKey(hive), wide(joined), 0, nullptr, REG_OPTION_NON_VOLATILE,
+                        MAXIMUM_ALLOWED, nullptr, &created, nullptr);
     if (rc != ERROR_SUCCESS)
         return rc;
     *key = track(created, hive, joined);
@@ -157,7 +158,8 @@ long WinRegistry::readRaw(Handle key, const QString& name, std::uint32_t* type,
     for (int attempt = 0; attempt < 5; ++attempt) {
         DWORD storedType = 0;
         DWORD size = 0;
-        LSTATUS rc = RegQueryValueExW(native(key), wide(name), nullptr, &storedType, nullptr, &size);
+        LSTATUS rc =
+            RegQueryValueExW(native(key), wide(name), nullptr, &storedType, nullptr, &size);
         if (rc != ERROR_SUCCESS)
             return rc;
         raw->resize(static_cast<qsizetype>(size) + 2);
@@ -188,8 +190,8 @@ long WinRegistry::queryValue(Handle key, const QString& name, std::uint32_t* typ
     QByteArray raw;
     if (const long rc = readRaw(key, name, &storedType, &raw); rc != Success)
         return rc;
-    return answerQuery(storedType == Sz ? storeBytes(m_codePage, raw) : raw, storedType, type,
-                       data, size);
+    return answerQuery(storedType == Sz ? storeBytes(m_codePage, raw) : raw, storedType, type, data,
+                       size);
 }
 
 void WinRegistry::remember(Handle key, const QString& name)
@@ -298,8 +300,8 @@ long WinRegistry::values(Handle key, QList<ValueInfo>* values)
     std::wstring name(MaxValueNameLength + 1, L'\0');
     for (DWORD index = 0;; ++index) {
         DWORD length = MaxValueNameLength + 1;
-        const LSTATUS rc = RegEnumValueW(native(key), index, name.data(), &length, nullptr,
-                                         nullptr, nullptr, nullptr);
+        const LSTATUS rc = RegEnumValueW(native(key), index, name.data(), &length, nullptr, nullptr,
+                                         nullptr, nullptr);
         if (rc == ERROR_NO_MORE_ITEMS)
             break;
         if (rc != ERROR_SUCCESS)
@@ -331,8 +333,8 @@ WindowsStore openWindowsStore(const CodePage& codePage)
     // or changing any: the key itself, or before the first run the folder
     // it will be made in.
     HKEY key = nullptr;
-    LSTATUS rc = RegOpenKeyExW(HKEY_LOCAL_MACHINE, kProgramKey, 0,
-                               KEY_SET_VALUE | KEY_CREATE_SUB_KEY, &key);
+    LSTATUS rc =
+        RegOpenKeyExW(HKEY_LOCAL_MACHINE, kProgramKey, 0, KEY_SET_VALUE | KEY_CREATE_SUB_KEY, &key);
     if (rc == ERROR_FILE_NOT_FOUND)
         rc = RegOpenKeyExW(HKEY_LOCAL_MACHINE, L"Software", 0, KEY_CREATE_SUB_KEY, &key);
     if (rc == ERROR_SUCCESS) {

@@ -60,8 +60,8 @@ QByteArray utf16(const QString& text)
 long writeNative(const QString& key, const QString& name, DWORD type, const QByteArray& data)
 {
     HKEY k = nullptr;
-    long rc = RegCreateKeyExW(HKEY_CURRENT_USER, wide(key), 0, nullptr, 0, KEY_ALL_ACCESS,
-                              nullptr, &k, nullptr);
+    long rc = RegCreateKeyExW(HKEY_CURRENT_USER, wide(key), 0, nullptr, 0, KEY_ALL_ACCESS, nullptr,
+                              &k, nullptr);
     if (rc != ERROR_SUCCESS)
         return rc;
     rc = RegSetValueExW(k, wide(name), 0, type, reinterpret_cast<const BYTE*>(data.constData()),
@@ -198,9 +198,9 @@ void TestWinRegistry::valuesOfOtherProgramsReadAsTheirText()
         {QStringLiteral("한국"), QByteArray("??\0", 3), QStringLiteral("??")},
     };
     for (const auto& row : rows) {
-        QCOMPARE(writeNative(key(), QStringLiteral("V"), REG_SZ,
-                             utf16(row.text) + QByteArray(2, '\0')),
-                 ERROR_SUCCESS);
+        QCOMPARE(
+            writeNative(key(), QStringLiteral("V"), REG_SZ, utf16(row.text) + QByteArray(2, '\0')),
+            ERROR_SUCCESS);
         QCOMPARE(raw(key(), QStringLiteral("V")).toHex(' '), row.stored.toHex(' '));
         QCOMPARE(m_reg->RegReadString(HKCU, key(), QStringLiteral("V")), row.read);
     }
@@ -261,8 +261,7 @@ void TestWinRegistry::longValuesAndOtherTypesPassThrough()
         std::uint32_t type;
         QByteArray data;
     } rows[] = {
-        {"long text, odd size", Registry::Sz,
-         m_codePage.fromUnicode(QString(40000, u'中')) + "x"},
+        {"long text, odd size", Registry::Sz, m_codePage.fromUnicode(QString(40000, u'中')) + "x"},
         {"binary", Registry::Binary, QByteArray("\x00\xff\x80\xb6", 4)},
         {"dword", Registry::Dword, QByteArray("\x01\x00\x00\x00", 4)},
         {"expandable text", Registry::ExpandSz, utf16(QStringLiteral("%TEMP%")) + QByteArray(2, 0)},
@@ -294,8 +293,7 @@ void TestWinRegistry::missingKeysValuesAndHandles()
     QCOMPARE(m_registry->closeKey(0), Registry::InvalidHandle);
     QCOMPARE(m_registry->setValue(12345, QStringLiteral("V"), Registry::Sz, "1"),
              Registry::InvalidHandle);
-    QCOMPARE(m_registry->openKey(Registry::Hive(0x80000003u), key(), &h),
-             Registry::InvalidHandle);
+    QCOMPARE(m_registry->openKey(Registry::Hive(0x80000003u), key(), &h), Registry::InvalidHandle);
 
     QCOMPARE(m_registry->openKey(HKCU, key(), &h), Registry::Success);
     QCOMPARE(m_registry->closeKey(h), 0);
@@ -307,15 +305,16 @@ void TestWinRegistry::registryLimits_data()
     QTest::addColumn<QString>("path");
     QTest::addColumn<int>("valueNameLength");
     QTest::addColumn<long>("code");
-    const QString base = QStringLiteral("Software\\LantoShutTest\\%1\\")
-                             .arg(QCoreApplication::applicationPid());
+    const QString base =
+        QStringLiteral("Software\\LantoShutTest\\%1\\").arg(QCoreApplication::applicationPid());
     QStringList deep(Registry::MaxKeyDepth + 1, QStringLiteral("k"));
     QTest::newRow("key name of 255") << base + QString(255, u'k') << 1 << 0L;
     QTest::newRow("key name of 256") << base + QString(256, u'k') << 1 << Registry::NameTooLong;
     QTest::newRow("513 levels") << deep.join(u'\\') << 1 << Registry::KeyTooDeep;
-    QTest::newRow("nothing but backslashes") << QStringLiteral("\\\\") << 1 << Registry::BadPathname;
-    QTest::newRow("value name of 16,384") << base + QStringLiteral("Main") << 16384
-                                          << Registry::NameTooLong;
+    QTest::newRow("nothing but backslashes")
+        << QStringLiteral("\\\\") << 1 << Registry::BadPathname;
+    QTest::newRow("value name of 16,384")
+        << base + QStringLiteral("Main") << 16384 << Registry::NameTooLong;
 }
 
 void TestWinRegistry::registryLimits()
@@ -421,8 +420,9 @@ void TestWinRegistry::failedImportChangesNothing()
     };
     op(Op::Kind::SetValue, key(), QStringLiteral("Kept"), m_reg->encode(QStringLiteral("新")));
     op(Op::Kind::DeleteValue, key(), QStringLiteral("Gone"), {});
-    op(Op::Kind::SetValue, made, QStringLiteral("Added"), "1\0");
-    op(Op::Kind::SetValue, key(), QString(Registry::MaxValueNameLength + 1, u'n'), "1\0");
+    op(Op::Kind::SetValue, made, QStringLiteral("Added"), QByteArray("1\0", 2));
+    op(Op::Kind::SetValue, key(), QString(Registry::MaxValueNameLength + 1, u'n'),
+       QByteArray("1\0", 2));
 
     int line = 0;
     QCOMPARE(RegFile::apply(*m_registry, ops, &line), Registry::NameTooLong);
@@ -443,7 +443,8 @@ void TestWinRegistry::listsKeysAndValues()
     m_reg->RegCreateKeyPath(HKCU, key(QStringLiteral("Sub\\b")));
     m_reg->RegCreateKeyPath(HKCU, key(QStringLiteral("Sub\\A")));
     m_reg->RegCreateKeyPath(HKCU, key(QStringLiteral("Sub")));
-    m_reg->RegWriteString(HKCU, key(QStringLiteral("Sub")), QStringLiteral("z"), QStringLiteral("1"));
+    m_reg->RegWriteString(HKCU, key(QStringLiteral("Sub")), QStringLiteral("z"),
+                          QStringLiteral("1"));
     m_reg->RegWriteString(HKCU, key(QStringLiteral("Sub")), QStringLiteral("提醒"),
                           QStringLiteral("定时"));
     m_reg->RegWriteString(HKCU, key(QStringLiteral("Sub")), QStringLiteral("B"), QString());
