@@ -18,6 +18,8 @@ wineserver=$(dirname "$WINE")/wineserver
 
 WINEPREFIX=$(mktemp -d)
 export WINEPREFIX WINEDEBUG=-all
+# No offer to install .NET or the HTML engine into the fresh prefix.
+export WINEDLLOVERRIDES=${WINEDLLOVERRIDES:-mscoree,mshtml=}
 work=$(mktemp -d)
 cleanup() {
     "$wineserver" -k 2>/dev/null || true

@@ -134,7 +134,9 @@ void TestWinRegistry::cleanup()
     if (m_machineRedirected)
         RegOverridePredefKey(HKEY_LOCAL_MACHINE, nullptr);
     m_machineRedirected = false;
-    QCOMPARE(RegDeleteTreeW(HKEY_CURRENT_USER, wide(kTestRoot)), ERROR_SUCCESS);
+    QCOMPARE(RegDeleteTreeW(HKEY_CURRENT_USER, wide(m_root)), ERROR_SUCCESS);
+    // Gone with the last test process that used it.
+    RegDeleteKeyW(HKEY_CURRENT_USER, wide(kTestRoot));
 }
 
 void TestWinRegistry::textsAreUtf16AndReadBackAsStored_data()
