@@ -1,12 +1,12 @@
 // lantoshut-reg: reads and changes the settings store from a shell, and moves
-// settings in and out as .reg files. It shares the store file with a running
-// lantoshut (the busy timeout lets both wait their turn) and never repairs a
-// damaged store: only the app moves a bad file aside. Commands that only read
-// never write to the file.
+// settings in and out as .reg files. It shares the store with a running
+// lantoshut and never repairs a damaged store: only the app moves a bad file
+// aside. Commands that only read never write to the store.
 
-#include "platform/linux/IconvCodePage.h"
-#include "platform/linux/SqliteRegistry.h"
-#include "platform/linux/UserStore.h"
+#include "platform/CodePage.h"
+#include "platform/NativePlatform.h"
+#include "platform/RegistryRules.h"
+#include "platform/ToolStore.h"
 #include "settings/InputEcho.h"
 #include "settings/ModReg.h"
 #include "settings/RegFile.h"
@@ -18,7 +18,6 @@
 #include <algorithm>
 #include <cstdio>
 #include <memory>
-#include <unistd.h>
 
 namespace {
 
@@ -28,16 +27,11 @@ enum Exit { Done = 0, BadInput = 1, Missing = 2 };
 // (a disk image, /dev/zero) from eating the memory.
 constexpr qint64 kMaxRegFileBytes = 64 * 1024 * 1024;
 
-// How long a command waits for a write of the app or of another command
-// before it gives up with "busy".
-constexpr int kBusyTimeoutMs = 5000;
+const char kUsageStart[] = "Usage: lantoshut-reg COMMAND [ARGUMENTS]\n"
+                           "\n"
+                           "Reads and changes the LantoShut settings store\n";
 
 const char kUsage[] =
-    "Usage: lantoshut-reg COMMAND [ARGUMENTS]\n"
-    "\n"
-    "Reads and changes the LantoShut settings store\n"
-    "($XDG_CONFIG_HOME/lantoshut/registry.sqlite3).\n"
-    "\n"
     "Commands:\n"
     "  query HIVE KEY NAME [--bytes]  print a value as LantoShut reads it; with\n"
     "                                 --bytes its type and stored bytes in hex\n"
@@ -85,18 +79,20 @@ bool writeOut(const QByteArray& bytes)
            std::fflush(stdout) == 0;
 }
 
-QString describeCode(long code, SqliteRegistry::Cause cause = SqliteRegistry::Cause::None)
+// What a result code means; the store, once open, may know more.
+QString describeCode(long code, const ToolStore* store = nullptr)
 {
+    if (store) {
+        if (QString own = store->describe(code); !own.isEmpty())
+            return own;
+    }
     switch (code) {
     case Registry::AccessDenied:
-        if (cause != SqliteRegistry::Cause::None)
-            return QStringLiteral("the settings store cannot be written: ") +
-                   SqliteStoreFile::describe(cause);
         return QStringLiteral("the settings store is read-only");
     case Registry::Busy:
-        return SqliteStoreFile::describe(SqliteRegistry::Cause::Busy);
+        return QStringLiteral("the settings store is busy; try again");
     case Registry::DiskFull:
-        return SqliteStoreFile::describe(SqliteRegistry::Cause::DiskFull);
+        return QStringLiteral("the disk is full");
     case Registry::IoFailed:
         return QStringLiteral("input/output error on the settings store");
     case Registry::BadDb:
@@ -163,7 +159,7 @@ public:
             return fail(QStringLiteral("no command given; see lantoshut-reg --help"));
         const QString command = m_args.takeFirst();
         if (command == u"--help" || command == u"-h" || command == u"help") {
-            writeOut(QByteArray(kUsage));
+            writeOut(kUsageStart + ('(' + ToolStore::location().toUtf8() + ").\n\n") + kUsage);
             return Done;
         }
         if (command == u"query")
@@ -199,19 +195,20 @@ private:
         // just means reading again.
         for (int attempt = 0; attempt < 5 && rc == Registry::MoreData; ++attempt) {
             std::uint32_t size = 0;
-            rc = m_registry->queryValue(key, name, &type, nullptr, &size);
+            rc = registry().queryValue(key, name, &type, nullptr, &size);
             if (rc != Registry::Success)
                 break;
             data.resize(static_cast<qsizetype>(size));
-            rc = m_registry->queryValue(key, name, &type, data.data(), &size);
+            rc = registry().queryValue(key, name, &type, data.data(), &size);
             data.resize(static_cast<qsizetype>(size));
         }
-        m_registry->closeKey(key);
+        registry().closeKey(key);
         if (rc == Registry::FileNotFound)
             return missing(QStringLiteral("no value %1 in %2")
                                .arg(InputEcho::quoted(name), keyText(m_hive, m_key)));
         if (rc != Registry::Success)
-            return fail(QStringLiteral("cannot read the value: ") + describeCode(rc, m_cause));
+            return fail(QStringLiteral("cannot read the value: ") +
+                        describeCode(rc, m_store.get()));
 
         if (bytes) {
             QByteArray line = RegFile::typeName(type).toUtf8();
@@ -219,12 +216,11 @@ private:
                 line += ' ' + data.toHex(' ').toUpper();
             return writeOut(line + '\n') ? Done : fail(QStringLiteral("cannot write the output"));
         }
-        IconvCodePage codePage;
-        ModReg reg(*m_registry, codePage);
+        ModReg reg(registry(), *m_codePage);
         QString text = reg.RegReadString(m_hive, m_key, name);
         // A script gets the text exactly; a person at a terminal sees what
         // it holds instead of having the terminal act on it.
-        if (isatty(STDOUT_FILENO))
+        if (standardOutputIsTerminal())
             text = InputEcho::escaped(text);
         return writeOut(text.toUtf8() + '\n') ? Done
                                               : fail(QStringLiteral("cannot write the output"));
@@ -241,14 +237,13 @@ private:
         // store file that would hold it.
         if (const int rc = openStore(true, false); rc != Done)
             return rc;
-        IconvCodePage codePage;
-        ModReg reg(*m_registry, codePage);
+        ModReg reg(registry(), *m_codePage);
         if (reg.RegWriteString(m_hive, m_key, m_args[2], m_args[3]))
             return Done;
         const long code = reg.RegLastWriteError();
         if (code == Registry::FileNotFound)
             return missing(QStringLiteral("no key ") + keyText(m_hive, m_key));
-        return fail(QStringLiteral("cannot store the value: ") + describeCode(code, m_cause));
+        return fail(QStringLiteral("cannot store the value: ") + describeCode(code, m_store.get()));
     }
 
     int create()
@@ -260,12 +255,11 @@ private:
             return rc;
         if (const int rc = openStore(true, true); rc != Done)
             return rc;
-        IconvCodePage codePage;
-        ModReg reg(*m_registry, codePage);
+        ModReg reg(registry(), *m_codePage);
         if (reg.RegCreateKeyPath(m_hive, m_key))
             return Done;
         return fail(QStringLiteral("cannot create the key: ") +
-                    describeCode(reg.RegLastError(), m_cause));
+                    describeCode(reg.RegLastError(), m_store.get()));
     }
 
     // Unlike the app's delete, which creates the key path first, this one
@@ -278,14 +272,14 @@ private:
         Registry::Handle key = 0;
         if (const int rc = openExistingKey(&key, true); rc != Done)
             return rc;
-        const long rc = m_registry->deleteValue(key, name);
-        m_registry->closeKey(key);
+        const long rc = registry().deleteValue(key, name);
+        registry().closeKey(key);
         if (rc == Registry::Success)
             return Done;
         if (rc == Registry::FileNotFound)
             return missing(QStringLiteral("no value %1 in %2")
                                .arg(InputEcho::quoted(name), keyText(m_hive, m_key)));
-        return fail(QStringLiteral("cannot delete the value: ") + describeCode(rc, m_cause));
+        return fail(QStringLiteral("cannot delete the value: ") + describeCode(rc, m_store.get()));
     }
 
     int exportKeys()
@@ -294,7 +288,7 @@ private:
             return fail(QStringLiteral("export takes at most one KEY"));
         // The file is UTF-16 with the names as stored; on a terminal it would
         // be unreadable at best and send escape sequences at worst.
-        if (isatty(STDOUT_FILENO))
+        if (standardOutputIsTerminal())
             return fail(QStringLiteral("export writes a .reg file, not text for the terminal; "
                                        "send it to a file: lantoshut-reg export [KEY] > FILE.reg"));
         bool allHives = m_args.isEmpty();
@@ -313,9 +307,9 @@ private:
             Registry::Handle key = 0;
             if (const int rc = openKey(&key); rc != Done)
                 return rc;
-            m_registry->closeKey(key);
+            registry().closeKey(key);
         }
-        const QList<RegFile::Key> keys = collect(allHives, root);
+        const QList<RegFile::Key> keys = collect(allHives);
 
         QString error;
         const QByteArray file = RegFile::write(keys, &error);
@@ -341,7 +335,7 @@ private:
 
         // The whole file is checked before the store is even opened, so a bad
         // file cannot leave half its values behind.
-        const RegFile::ParseResult parsed = RegFile::parse(bytes, IconvCodePage());
+        const RegFile::ParseResult parsed = RegFile::parse(bytes, *m_codePage);
         if (!parsed.ok())
             return fail(QStringLiteral("%1 line %2: %3")
                             .arg(fileName, QString::number(parsed.errorLine), parsed.error));
@@ -356,17 +350,17 @@ private:
 
         if (const int rc = openStore(true, true); rc != Done)
             return rc;
-        if (m_registry->isReadOnly())
+        if (m_store->isReadOnly())
             return fail(QStringLiteral("nothing imported: ") +
-                        describeCode(Registry::AccessDenied, m_cause));
+                        describeCode(Registry::AccessDenied, m_store.get()));
         int line = 0;
-        const long rc = RegFile::apply(*m_registry, parsed.operations, &line);
+        const long rc = RegFile::apply(registry(), parsed.operations, &line);
         if (rc == Registry::Success)
             return Done;
         if (line > 0)
             return fail(QStringLiteral("nothing imported: %1 line %2: %3")
-                            .arg(fileName, QString::number(line), describeCode(rc, m_cause)));
-        return fail(QStringLiteral("nothing imported: ") + describeCode(rc, m_cause));
+                            .arg(fileName, QString::number(line), describeCode(rc, m_store.get())));
+        return fail(QStringLiteral("nothing imported: ") + describeCode(rc, m_store.get()));
     }
 
     static QStringList folded(const QString& path)
@@ -374,38 +368,18 @@ private:
         return path.toCaseFolded().split(QLatin1Char('\\'), Qt::SkipEmptyParts);
     }
 
-    // The keys to export, parents before children and siblings in name
-    // order, the way the registry editor lists them.
-    QList<RegFile::Key> collect(bool allHives, const QStringList& root)
+    // The keys to export with their values, parents before children and
+    // siblings in name order, the way the registry editor lists them.
+    QList<RegFile::Key> collect(bool allHives)
     {
-        struct Found {
-            SqliteRegistry::KeyInfo info;
-            QStringList sortKey;
-        };
-        QList<Found> found;
-        for (const SqliteRegistry::KeyInfo& info : m_registry->keys()) {
-            if (!allHives && info.hive != m_hive)
-                continue;
-            const QStringList segments = folded(info.path);
-            if (segments.size() < root.size() ||
-                !std::equal(root.begin(), root.end(), segments.begin()))
-                continue;
-            found.append({info, segments});
-        }
-        std::sort(found.begin(), found.end(), [](const Found& a, const Found& b) {
-            if (a.info.hive != b.info.hive)
-                return a.info.hive == Registry::LocalMachine;
-            return a.sortKey < b.sortKey;
-        });
-
         QList<RegFile::Key> keys;
-        for (const Found& f : found) {
-            RegFile::Key key{f.info.hive, f.info.path, {}};
+        for (const ToolStore::KeyInfo& info : m_store->keys(allHives, m_hive, m_key)) {
+            RegFile::Key key{info.hive, info.path, {}};
             Registry::Handle handle = 0;
-            if (m_registry->openKey(f.info.hive, f.info.path, &handle) == Registry::Success) {
-                for (const SqliteRegistry::ValueInfo& v : m_registry->values(handle))
+            if (registry().openKey(info.hive, info.path, &handle) == Registry::Success) {
+                for (const ToolStore::ValueInfo& v : m_store->values(handle))
                     key.values.append({v.name, v.type, v.data});
-                m_registry->closeKey(handle);
+                registry().closeKey(handle);
             }
             keys.append(key);
         }
@@ -441,37 +415,17 @@ private:
         return Done;
     }
 
-    // Opens the store file. A command that only reads (mayWrite false)
-    // never changes the file; one that may not create (mayCreate false)
-    // finds no key in a store that is not there yet.
+    // Opens the store. A command that only reads (mayWrite false) never
+    // changes it; one that may not create (mayCreate false) finds no key in
+    // a store that is not there yet.
     int openStore(bool mayWrite, bool mayCreate)
     {
-        const QString path = defaultStorePath();
-        SqliteRegistry::Options options;
-        options.mayWrite = mayWrite;
-        options.mayCreate = mayCreate;
-        options.busyTimeoutMs = kBusyTimeoutMs;
-        SqliteStoreFile::Opened status;
-        m_registry = SqliteRegistry::open(path, options, &status);
-        m_cause = status.cause;
-        if (m_registry)
-            return Done;
-        QString why = SqliteStoreFile::describe(status.cause);
-        if (!status.detail.isEmpty() && status.detail != why)
-            why += QStringLiteral(" (") + status.detail + QLatin1Char(')');
-        switch (status.result) {
-        case SqliteRegistry::OpenResult::CannotCreate:
-            return fail(QStringLiteral("cannot create the settings store %1: %2").arg(path, why));
-        case SqliteRegistry::OpenResult::NotADatabase:
-            // The one case the app moves the file aside (and keeps it).
-            return fail(QStringLiteral("cannot use the settings store %1: %2; lantoshut moves "
-                                       "such a file aside at its next start and begins a fresh "
-                                       "store")
-                            .arg(path, why));
-        default:
-            return fail(QStringLiteral("cannot read the settings store %1: %2").arg(path, why));
-        }
+        QString error;
+        m_store = ToolStore::open(mayWrite, mayCreate, &error);
+        return m_store ? Done : fail(error);
     }
+
+    Registry& registry() { return m_store->registry(); }
 
     int openExistingKey(Registry::Handle* key, bool mayWrite)
     {
@@ -484,27 +438,25 @@ private:
 
     int openKey(Registry::Handle* key)
     {
-        const long rc = m_registry->openKey(m_hive, m_key, key);
+        const long rc = registry().openKey(m_hive, m_key, key);
         if (rc == Registry::Success)
             return Done;
         if (rc == Registry::FileNotFound)
             return missing(QStringLiteral("no key ") + keyText(m_hive, m_key));
-        return fail(QStringLiteral("cannot open the key: ") + describeCode(rc, m_cause));
+        return fail(QStringLiteral("cannot open the key: ") + describeCode(rc, m_store.get()));
     }
 
     QStringList m_args;
     Registry::Hive m_hive = Registry::LocalMachine;
     QString m_key;
-    std::unique_ptr<SqliteRegistry> m_registry;
-    SqliteRegistry::Cause m_cause = SqliteRegistry::Cause::None;
+    std::unique_ptr<ToolStore> m_store;
+    const std::unique_ptr<CodePage> m_codePage = nativeCodePage();
 };
 
 } // namespace
 
 int main(int argc, char* argv[])
 {
-    QStringList args;
-    for (int i = 1; i < argc; ++i)
-        args.append(QString::fromLocal8Bit(argv[i]));
-    return Tool(std::move(args)).run();
+    setBinaryStandardOutput();
+    return Tool(toolArguments(argc, argv)).run();
 }

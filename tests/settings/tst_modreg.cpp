@@ -3,6 +3,7 @@
 // codes, and the first-run defaults.
 
 #include "MemoryRegistry.h"
+#include "StoreEncodingCases.h"
 #include "platform/linux/IconvCodePage.h"
 #include "platform/linux/SqliteRegistry.h"
 #include "settings/KeyLayout.h"
@@ -15,11 +16,6 @@ namespace {
 
 constexpr auto HKLM = Registry::LocalMachine;
 const QString kKey = QStringLiteral("Software\\LantoShut\\Main");
-
-QByteArray hex(const char* spaced)
-{
-    return QByteArray::fromHex(QByteArray(spaced).replace(' ', ""));
-}
 
 // One store under test: the fake or a SQLite file in a temporary folder.
 struct Store {
@@ -40,16 +36,7 @@ struct Store {
     // The bytes as stored, read past ModReg.
     QByteArray raw(const QString& key, const QString& name)
     {
-        Registry::Handle h = 0;
-        if (registry->openKey(HKLM, key, &h) != Registry::Success)
-            return "<no key>";
-        std::uint32_t size = 0;
-        registry->queryValue(h, name, nullptr, nullptr, &size);
-        QByteArray data(size, '\0');
-        if (registry->queryValue(h, name, nullptr, data.data(), &size) != Registry::Success)
-            data = "<no value>";
-        registry->closeKey(h);
-        return data;
+        return StoreEncoding::storedBytes(*registry, HKLM, key, name);
     }
 
     void putRaw(const QString& key, const QString& name, const QByteArray& bytes)
@@ -115,22 +102,8 @@ void TestModReg::writeStoresTwiceTheLengthAndReadsBack_data()
     QTest::addColumn<QString>("text");
     QTest::addColumn<QByteArray>("stored");
 
-    struct Row {
-        const char* name;
-        QString text;
-        QByteArray stored;
-    };
-    const Row rows[] = {
-        {"Yes is six bytes", QStringLiteral("Yes"), hex("59 65 73 00 00 00")},
-        {"1 is two bytes", QStringLiteral("1"), hex("31 00")},
-        {"Chinese without terminator", QStringLiteral("定时关机"), hex("b6 a8 ca b1 b9 d8 bb fa")},
-        {"mixed ASCII and Chinese", QStringLiteral("a中b"), hex("61 d6 d0 62 00 00")},
-        {"empty text is zero bytes", QString(), QByteArray()},
-        {"long placeholder", QStringLiteral("点击添加添加程序路径..."),
-         hex("b5 e3 bb f7 cc ed bc d3 cc ed bc d3 b3 cc d0 f2 c2 b7 be b6 2e 2e 2e 00 00 00")},
-    };
     for (const char* backend : kBackends) {
-        for (const Row& row : rows)
+        for (const StoreEncoding::Written& row : StoreEncoding::writtenRows())
             QTest::addRow("%s: %s", backend, row.name)
                 << QString::fromLatin1(backend) << row.text << row.stored;
     }
@@ -157,23 +130,8 @@ void TestModReg::readsForeignBytes_data()
     QTest::addColumn<QByteArray>("stored");
     QTest::addColumn<QString>("expected");
 
-    struct Row {
-        const char* name;
-        QByteArray stored;
-        QString expected;
-    };
-    const Row rows[] = {
-        {"Yes with terminator reads Ye", hex("59 65 73 00"), QStringLiteral("Ye")},
-        {"size 1 reads empty", hex("31"), QString()},
-        {"size 0 reads empty", QByteArray(), QString()},
-        {"odd size 5 keeps 2", QByteArray("ABCDE"), QStringLiteral("AB")},
-        {"odd size 7 keeps 4", QByteArray("ABCDEFG"), QStringLiteral("ABCD")},
-        {"zero byte inside the kept text stays", hex("b6 a8 00"),
-         QStringLiteral("定") + QChar(u'\0')},
-        {"invalid code page bytes become ?", hex("ff ff 41 42"), QStringLiteral("??")},
-    };
     for (const char* backend : kBackends) {
-        for (const Row& row : rows)
+        for (const StoreEncoding::Foreign& row : StoreEncoding::foreignRows())
             QTest::addRow("%s: %s", backend, row.name)
                 << QString::fromLatin1(backend) << row.stored << row.expected;
     }

@@ -2,7 +2,6 @@
 
 #include "platform/linux/SqliteStatement.h"
 
-#include <cstring>
 #include <sqlite3.h>
 
 namespace {
@@ -32,24 +31,6 @@ WITH RECURSIVE walk(id, rest) AS (
 SELECT id FROM walk WHERE rest = '')sql";
 
 } // namespace
-
-QStringList registryPathSegments(const QString& path)
-{
-    return path.split(QLatin1Char('\\'), Qt::SkipEmptyParts);
-}
-
-long registryPathLimit(const QStringList& segments)
-{
-    if (segments.isEmpty())
-        return Registry::BadPathname;
-    if (segments.size() > Registry::MaxKeyDepth)
-        return Registry::KeyTooDeep;
-    for (const QString& name : segments) {
-        if (name.size() > Registry::MaxKeyNameLength)
-            return Registry::NameTooLong;
-    }
-    return Registry::Success;
-}
 
 SqliteRegistry::SqliteRegistry(sqlite3* db, const QString& path, bool readOnly)
     : m_db(db), m_path(path), m_readOnly(readOnly)
@@ -318,20 +299,7 @@ long SqliteRegistry::queryValue(Handle key, const QString& name, std::uint32_t* 
     if (!m_lastValue.found)
         return FileNotFound;
 
-    const auto length = static_cast<std::uint32_t>(m_lastValue.data.size());
-    if (type)
-        *type = m_lastValue.type;
-    if (!size)
-        return Success;
-    const std::uint32_t capacity = *size;
-    *size = length;
-    if (!data)
-        return Success;
-    if (capacity < length)
-        return MoreData;
-    if (length > 0)
-        std::memcpy(data, m_lastValue.data.constData(), length);
-    return Success;
+    return answerQuery(m_lastValue.data, m_lastValue.type, type, data, size);
 }
 
 long SqliteRegistry::setValue(Handle key, const QString& name, std::uint32_t type,

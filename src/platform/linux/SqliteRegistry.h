@@ -1,6 +1,7 @@
 #pragma once
 
 #include "platform/Registry.h"
+#include "platform/RegistryRules.h"
 #include "platform/linux/SqliteStoreFile.h"
 
 #include <QHash>
@@ -107,12 +108,3 @@ private:
     std::unique_ptr<Statement> m_setValue;
     std::unique_ptr<Statement> m_deleteValue;
 };
-
-// Splits a key path into its names; empty names (doubled or outer
-// backslashes) are dropped. Returns an empty list for a path of nothing but
-// backslashes.
-QStringList registryPathSegments(const QString& path);
-
-// 0 when a key path of these names is within the registry's limits;
-// otherwise BadPathname, KeyTooDeep or NameTooLong.
-long registryPathLimit(const QStringList& segments);

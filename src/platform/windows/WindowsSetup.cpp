@@ -1,0 +1,15 @@
+#include "platform/NativePlatform.h"
+
+#include "platform/windows/WinCodePage.h"
+
+QString NativePlatform::storeLocation()
+{
+    // The settings live in the registry itself, almost all of them below
+    // this key of the machine's hive.
+    return QStringLiteral("HKEY_LOCAL_MACHINE\\Software\\LantoShut");
+}
+
+std::unique_ptr<CodePage> nativeCodePage()
+{
+    return std::make_unique<WinCodePage>();
+}

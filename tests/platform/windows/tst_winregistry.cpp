@@ -1,0 +1,483 @@
+// The settings store on the real registry: the store's byte layout and
+// result codes over UTF-16 REG_SZ values, what other programs' values read
+// as, the registry's limits, and imports that land whole or not at all.
+// Everything happens below a key of the current user that each test
+// removes again; the machine's hive is redirected there where a test needs
+// it.
+
+#include "StoreEncodingCases.h"
+#include "platform/windows/WinCodePage.h"
+#include "platform/windows/WinRegistry.h"
+#include "settings/KeyLayout.h"
+#include "settings/ModReg.h"
+#include "settings/RegFile.h"
+
+#include <QCoreApplication>
+#include <QTest>
+
+#include <windows.h>
+
+namespace {
+
+constexpr auto HKCU = Registry::CurrentUser;
+const QString kTestRoot = QStringLiteral("Software\\LantoShutTest");
+
+LPCWSTR wide(const QString& text)
+{
+    return reinterpret_cast<LPCWSTR>(text.utf16());
+}
+
+// A value as the registry itself holds it, read past WinRegistry.
+struct Native {
+    long rc = -1;
+    DWORD type = 0;
+    QByteArray data;
+};
+
+Native readNative(HKEY hive, const QString& key, const QString& name)
+{
+    Native n;
+    HKEY k = nullptr;
+    n.rc = RegOpenKeyExW(hive, wide(key), 0, KEY_READ, &k);
+    if (n.rc != ERROR_SUCCESS)
+        return n;
+    DWORD size = 0;
+    n.rc = RegQueryValueExW(k, wide(name), nullptr, &n.type, nullptr, &size);
+    n.data.resize(size);
+    if (n.rc == ERROR_SUCCESS)
+        n.rc = RegQueryValueExW(k, wide(name), nullptr, &n.type,
+                                reinterpret_cast<BYTE*>(n.data.data()), &size);
+    RegCloseKey(k);
+    return n;
+}
+
+QByteArray utf16(const QString& text)
+{
+    return QByteArray(reinterpret_cast<const char*>(text.utf16()), text.size() * 2);
+}
+
+// Writes as another program would, with the count it chooses.
+long writeNative(const QString& key, const QString& name, DWORD type, const QByteArray& data)
+{
+    HKEY k = nullptr;
+    long rc = RegCreateKeyExW(HKEY_CURRENT_USER, wide(key), 0, nullptr, 0, KEY_ALL_ACCESS, nullptr,
+                              &k, nullptr);
+    if (rc != ERROR_SUCCESS)
+        return rc;
+    rc = RegSetValueExW(k, wide(name), 0, type, reinterpret_cast<const BYTE*>(data.constData()),
+                        static_cast<DWORD>(data.size()));
+    RegCloseKey(k);
+    return rc;
+}
+
+} // namespace
+
+class TestWinRegistry : public QObject {
+    Q_OBJECT
+
+private Q_SLOTS:
+    void init();
+    void cleanup();
+
+    void textsAreUtf16AndReadBackAsStored_data();
+    void textsAreUtf16AndReadBackAsStored();
+    void readsForeignBytes_data();
+    void readsForeignBytes();
+    void valuesOfOtherProgramsReadAsTheirText();
+    void queryValueSizesAndCodes();
+    void longValuesAndOtherTypesPassThrough();
+    void missingKeysValuesAndHandles();
+    void registryLimits_data();
+    void registryLimits();
+    void modRegRulesOverTheRegistry();
+    void firstRunDefaultsInTheMachineHive();
+    void failedImportChangesNothing();
+    void listsKeysAndValues();
+    void storeOpensWritable();
+
+private:
+    QString key(const QString& below = QStringLiteral("Main")) const
+    {
+        return m_root + QLatin1Char('\\') + below;
+    }
+    QByteArray raw(const QString& path, const QString& name)
+    {
+        return StoreEncoding::storedBytes(*m_registry, HKCU, path, name);
+    }
+    bool hasKey(Registry::Hive hive, const QString& path)
+    {
+        Registry::Handle h = 0;
+        const bool found = m_registry->openKey(hive, path, &h) == Registry::Success;
+        m_registry->closeKey(h);
+        return found;
+    }
+
+    QString m_root;
+    WinCodePage m_codePage;
+    std::unique_ptr<WinRegistry> m_registry;
+    std::unique_ptr<ModReg> m_reg;
+    bool m_machineRedirected = false;
+};
+
+void TestWinRegistry::init()
+{
+    m_root = kTestRoot + QStringLiteral("\\%1").arg(QCoreApplication::applicationPid());
+    m_registry = std::make_unique<WinRegistry>(m_codePage);
+    m_reg = std::make_unique<ModReg>(*m_registry, m_codePage);
+    QVERIFY(m_reg->RegCreateKeyPath(HKCU, key()));
+}
+
+void TestWinRegistry::cleanup()
+{
+    m_reg.reset();
+    m_registry.reset();
+    if (m_machineRedirected)
+        RegOverridePredefKey(HKEY_LOCAL_MACHINE, nullptr);
+    m_machineRedirected = false;
+    QCOMPARE(RegDeleteTreeW(HKEY_CURRENT_USER, wide(m_root)), ERROR_SUCCESS);
+    // Gone with the last test process that used it.
+    RegDeleteKeyW(HKEY_CURRENT_USER, wide(kTestRoot));
+}
+
+void TestWinRegistry::textsAreUtf16AndReadBackAsStored_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QByteArray>("stored");
+    for (const StoreEncoding::Written& row : StoreEncoding::writtenRows())
+        QTest::newRow(row.name) << row.text << row.stored;
+}
+
+void TestWinRegistry::textsAreUtf16AndReadBackAsStored()
+{
+    QFETCH(QString, text);
+    QFETCH(QByteArray, stored);
+    QVERIFY(m_reg->RegWriteString(HKCU, key(), QStringLiteral("V"), text));
+    QCOMPARE(m_reg->RegLastError(), 0);
+    QCOMPARE(raw(key(), QStringLiteral("V")).toHex(' '), stored.toHex(' '));
+    QCOMPARE(m_reg->RegReadString(HKCU, key(), QStringLiteral("V")), text);
+    QCOMPARE(m_reg->RegLastError(), 0);
+
+    // In the registry: REG_SZ of exactly the stored bytes' characters, zero
+    // padding included and no terminator added.
+    const Native n = readNative(HKEY_CURRENT_USER, key(), QStringLiteral("V"));
+    QCOMPARE(n.rc, ERROR_SUCCESS);
+    QCOMPARE(n.type, DWORD(REG_SZ));
+    QCOMPARE(n.data.toHex(' '), utf16(m_codePage.toUnicode(stored)).toHex(' '));
+}
+
+void TestWinRegistry::readsForeignBytes_data()
+{
+    QTest::addColumn<QByteArray>("stored");
+    QTest::addColumn<QString>("expected");
+    for (const StoreEncoding::Foreign& row : StoreEncoding::foreignRows())
+        QTest::newRow(row.name) << row.stored << row.expected;
+}
+
+void TestWinRegistry::readsForeignBytes()
+{
+    QFETCH(QByteArray, stored);
+    QFETCH(QString, expected);
+    Registry::Handle h = 0;
+    QCOMPARE(m_registry->openKey(HKCU, key(), &h), Registry::Success);
+    QCOMPARE(m_registry->setValue(h, QStringLiteral("V"), Registry::Sz, stored), Registry::Success);
+    m_registry->closeKey(h);
+    QCOMPARE(m_reg->RegReadString(HKCU, key(), QStringLiteral("V")), expected);
+}
+
+void TestWinRegistry::valuesOfOtherProgramsReadAsTheirText()
+{
+    // The registry editor and most programs count the terminator: one more
+    // character, so "Yes" reads "Ye" as it always did, and four Chinese
+    // characters (9 bytes in code page 936) still read whole.
+    const struct {
+        QString text;
+        QByteArray stored;
+        QString read;
+    } rows[] = {
+        {QStringLiteral("Yes"), QByteArray("Yes\0", 4), QStringLiteral("Ye")},
+        {QStringLiteral("定时关机"), StoreEncoding::hex("b6 a8 ca b1 b9 d8 bb fa 00"),
+         QStringLiteral("定时关机")},
+        {QStringLiteral("한국"), QByteArray("??\0", 3), QStringLiteral("??")},
+    };
+    for (const auto& row : rows) {
+        QCOMPARE(
+            writeNative(key(), QStringLiteral("V"), REG_SZ, utf16(row.text) + QByteArray(2, '\0')),
+            ERROR_SUCCESS);
+        QCOMPARE(raw(key(), QStringLiteral("V")).toHex(' '), row.stored.toHex(' '));
+        QCOMPARE(m_reg->RegReadString(HKCU, key(), QStringLiteral("V")), row.read);
+    }
+}
+
+void TestWinRegistry::queryValueSizesAndCodes()
+{
+    Registry::Handle h = 0;
+    QCOMPARE(m_registry->openKey(HKCU, key(), &h), Registry::Success);
+    const QByteArray stored = StoreEncoding::hex("b6 a8 ca b1 b9 d8 bb fa");
+    QCOMPARE(m_registry->setValue(h, QStringLiteral("V"), Registry::Sz, stored), Registry::Success);
+
+    std::uint32_t type = 0;
+    std::uint32_t size = 0;
+    // The size alone, counted in code page 936 bytes.
+    QCOMPARE(m_registry->queryValue(h, QStringLiteral("V"), &type, nullptr, &size), 0);
+    QCOMPARE(size, 8u);
+    QCOMPARE(type, std::uint32_t(Registry::Sz));
+    QCOMPARE(m_registry->queryValue(h, QStringLiteral("V"), &type, nullptr, nullptr), 0);
+
+    QByteArray buffer(16, 'x');
+    size = 7;
+    QCOMPARE(m_registry->queryValue(h, QStringLiteral("V"), &type, buffer.data(), &size),
+             Registry::MoreData);
+    QCOMPARE(size, 8u);
+    QCOMPARE(buffer, QByteArray(16, 'x'));
+    size = 0;
+    char probe = 0;
+    QCOMPARE(m_registry->queryValue(h, QStringLiteral("V"), &type, &probe, &size),
+             Registry::MoreData);
+    QCOMPARE(size, 8u);
+    size = 16;
+    QCOMPARE(m_registry->queryValue(h, QStringLiteral("V"), &type, buffer.data(), &size), 0);
+    QCOMPARE(size, 8u);
+    QCOMPARE(buffer.left(8), stored);
+    QCOMPARE(buffer.mid(8), QByteArray(8, 'x'));
+
+    QCOMPARE(m_registry->queryValue(h, QStringLiteral("V"), &type, buffer.data(), nullptr),
+             Registry::InvalidParameter);
+    QCOMPARE(m_registry->queryValue(h, QStringLiteral("none"), &type, nullptr, &size),
+             Registry::FileNotFound);
+
+    // Names are the registry's: any case finds the value.
+    QCOMPARE(m_registry->queryValue(h, QStringLiteral("v"), &type, nullptr, &size), 0);
+    QCOMPARE(m_registry->deleteValue(h, QStringLiteral("v")), 0);
+    QCOMPARE(m_registry->deleteValue(h, QStringLiteral("V")), Registry::FileNotFound);
+    QCOMPARE(m_registry->queryValue(h, QStringLiteral("V"), &type, nullptr, &size),
+             Registry::FileNotFound);
+    QCOMPARE(m_registry->closeKey(h), 0);
+}
+
+void TestWinRegistry::longValuesAndOtherTypesPassThrough()
+{
+    Registry::Handle h = 0;
+    QCOMPARE(m_registry->openKey(HKCU, key(), &h), Registry::Success);
+    const struct {
+        const char* name;
+        std::uint32_t type;
+        QByteArray data;
+    } rows[] = {
+        {"long text, odd size", Registry::Sz, m_codePage.fromUnicode(QString(40000, u'中')) + "x"},
+        {"binary", Registry::Binary, QByteArray("\x00\xff\x80\xb6", 4)},
+        {"dword", Registry::Dword, QByteArray("\x01\x00\x00\x00", 4)},
+        {"expandable text", Registry::ExpandSz, utf16(QStringLiteral("%TEMP%")) + QByteArray(2, 0)},
+        {"empty binary", Registry::Binary, QByteArray()},
+    };
+    for (const auto& row : rows) {
+        const QString name = QString::fromLatin1(row.name);
+        QCOMPARE(m_registry->setValue(h, name, row.type, row.data), Registry::Success);
+        std::uint32_t type = 0;
+        std::uint32_t size = 0;
+        QCOMPARE(m_registry->queryValue(h, name, &type, nullptr, &size), 0);
+        QCOMPARE(size, std::uint32_t(row.data.size()));
+        QByteArray back(size, '\0');
+        QCOMPARE(m_registry->queryValue(h, name, &type, back.data(), &size), 0);
+        QCOMPARE(type, row.type);
+        QCOMPARE(back, row.data);
+        if (row.type != Registry::Sz)
+            QCOMPARE(readNative(HKEY_CURRENT_USER, key(), name).data, row.data);
+    }
+    m_registry->closeKey(h);
+}
+
+void TestWinRegistry::missingKeysValuesAndHandles()
+{
+    Registry::Handle h = 99;
+    QCOMPARE(m_registry->openKey(HKCU, key(QStringLiteral("Missing")), &h), Registry::FileNotFound);
+    QCOMPARE(h, Registry::Handle(0));
+    QCOMPARE(m_registry->deleteValue(0, QStringLiteral("V")), Registry::InvalidHandle);
+    QCOMPARE(m_registry->closeKey(0), Registry::InvalidHandle);
+    QCOMPARE(m_registry->setValue(12345, QStringLiteral("V"), Registry::Sz, "1"),
+             Registry::InvalidHandle);
+    QCOMPARE(m_registry->openKey(Registry::Hive(0x80000003u), key(), &h), Registry::InvalidHandle);
+
+    QCOMPARE(m_registry->openKey(HKCU, key(), &h), Registry::Success);
+    QCOMPARE(m_registry->closeKey(h), 0);
+    QCOMPARE(m_registry->closeKey(h), Registry::InvalidHandle);
+}
+
+void TestWinRegistry::registryLimits_data()
+{
+    QTest::addColumn<QString>("path");
+    QTest::addColumn<int>("valueNameLength");
+    QTest::addColumn<long>("code");
+    const QString base =
+        QStringLiteral("Software\\LantoShutTest\\%1\\").arg(QCoreApplication::applicationPid());
+    QStringList deep(Registry::MaxKeyDepth + 1, QStringLiteral("k"));
+    QTest::newRow("key name of 255") << base + QString(255, u'k') << 1 << 0L;
+    QTest::newRow("key name of 256") << base + QString(256, u'k') << 1 << Registry::NameTooLong;
+    QTest::newRow("513 levels") << deep.join(u'\\') << 1 << Registry::KeyTooDeep;
+    QTest::newRow("nothing but backslashes")
+        << QStringLiteral("\\\\") << 1 << Registry::BadPathname;
+    QTest::newRow("value name of 16,384")
+        << base + QStringLiteral("Main") << 16384 << Registry::NameTooLong;
+}
+
+void TestWinRegistry::registryLimits()
+{
+    QFETCH(QString, path);
+    QFETCH(int, valueNameLength);
+    QFETCH(long, code);
+    Registry::Handle h = 0;
+    const long created = m_registry->createKey(HKCU, path, &h);
+    if (created != Registry::Success) {
+        QCOMPARE(created, code);
+        QCOMPARE(m_registry->openKey(HKCU, path, &h), code);
+        return;
+    }
+    const QString name(valueNameLength, u'n');
+    QCOMPARE(m_registry->setValue(h, name, Registry::Sz, "1"), code);
+    std::uint32_t size = 0;
+    QCOMPARE(m_registry->queryValue(h, name, nullptr, nullptr, &size), code);
+    m_registry->closeKey(h);
+}
+
+void TestWinRegistry::modRegRulesOverTheRegistry()
+{
+    const QString missing = key(QStringLiteral("Shut"));
+    QCOMPARE(m_reg->RegReadString(HKCU, missing, QStringLiteral("Style")), QString());
+    QCOMPARE(m_reg->RegLastError(), Registry::FileNotFound);
+    QVERIFY(!m_reg->RegWriteString(HKCU, missing, QStringLiteral("Style"), QStringLiteral("1")));
+    QCOMPARE(m_reg->RegLastWriteError(), Registry::FileNotFound);
+    QVERIFY(!hasKey(HKCU, missing));
+
+    // A present key with a missing value: "" and the close's result.
+    QCOMPARE(m_reg->RegReadString(HKCU, key(), QStringLiteral("IsPromt")), QString());
+    QCOMPARE(m_reg->RegLastError(), 0);
+
+    // Deleting creates the key path and changes nothing else.
+    m_reg->RegDeleteValueName(HKCU, missing, QStringLiteral("Style"));
+    QCOMPARE(m_reg->RegLastError(), Registry::FileNotFound);
+    QVERIFY(hasKey(HKCU, missing));
+    QVERIFY(m_reg->RegWriteString(HKCU, missing, QStringLiteral("Style"), QStringLiteral("中")));
+    m_reg->RegDeleteValueName(HKCU, missing, QStringLiteral("Style"));
+    QCOMPARE(m_reg->RegLastError(), 0);
+    QCOMPARE(raw(missing, QStringLiteral("Style")), QByteArray("<no value>"));
+
+    // Keys and names ignore case; a doubled backslash is one.
+    QVERIFY(m_reg->RegWriteString(HKCU, key().toUpper(), QStringLiteral("isPROMT"),
+                                  QStringLiteral("0")));
+    QCOMPARE(m_reg->RegReadString(HKCU, key().toLower().replace(u'\\', QStringLiteral("\\\\")),
+                                  QStringLiteral("IsPromt")),
+             QStringLiteral("0"));
+    QCOMPARE(m_reg->RegReadString(HKCU, QString(), QStringLiteral("IsPromt")), QString());
+    QCOMPARE(m_reg->RegLastError(), ModReg::EmptyKeyPath);
+}
+
+void TestWinRegistry::firstRunDefaultsInTheMachineHive()
+{
+    // The machine's hive, moved for this process to a key of the test.
+    HKEY machine = nullptr;
+    QCOMPARE(RegCreateKeyExW(HKEY_CURRENT_USER, wide(key(QStringLiteral("HKLM"))), 0, nullptr, 0,
+                             KEY_ALL_ACCESS, nullptr, &machine, nullptr),
+             ERROR_SUCCESS);
+    QCOMPARE(RegOverridePredefKey(HKEY_LOCAL_MACHINE, machine), ERROR_SUCCESS);
+    m_machineRedirected = true;
+    RegCloseKey(machine);
+
+    QCOMPARE(m_reg->GetFirstRunMark(), QString());
+    m_reg->InitDefaultSettings();
+    m_reg->MarkFirstRunDone();
+    QCOMPARE(m_reg->GetFirstRunMark(), QStringLiteral("Yes"));
+    QCOMPARE(m_reg->RegReadString(Registry::LocalMachine, Key::RunPath, QStringLiteral("Run4")),
+             QStringLiteral("点击添加添加程序路径..."));
+    QCOMPARE(m_reg->RegReadString(Registry::LocalMachine, Key::Promt, QStringLiteral("Prompt")),
+             QStringLiteral("在这里输入您要提醒的内容。。。"));
+
+    RegOverridePredefKey(HKEY_LOCAL_MACHINE, nullptr);
+    m_machineRedirected = false;
+    const QString first = key(QStringLiteral("HKLM\\")) + Key::First;
+    const Native mark = readNative(HKEY_CURRENT_USER, first, QStringLiteral("Main"));
+    QCOMPARE(mark.type, DWORD(REG_SZ));
+    QCOMPARE(mark.data, utf16(QString(QStringLiteral("Yes") + QString(3, QChar(u'\0')))));
+    QCOMPARE(readNative(HKEY_CURRENT_USER, key(QStringLiteral("HKLM\\")) + Key::RunPath,
+                        QStringLiteral("Run1"))
+                 .data,
+             utf16(QStringLiteral("点击添加添加程序路径...") + QString(3, QChar(u'\0'))));
+}
+
+void TestWinRegistry::failedImportChangesNothing()
+{
+    QVERIFY(m_reg->RegWriteString(HKCU, key(), QStringLiteral("Kept"), QStringLiteral("旧")));
+    QVERIFY(m_reg->RegWriteString(HKCU, key(), QStringLiteral("Gone"), QStringLiteral("1")));
+    const QString made = key(QStringLiteral("New\\Deeper"));
+    using Op = RegFile::Operation;
+    QList<Op> ops;
+    auto op = [&](Op::Kind kind, const QString& path, const QString& name, QByteArray data) {
+        Op o;
+        o.kind = kind;
+        o.hive = HKCU;
+        o.keyPath = path;
+        o.name = name;
+        o.type = Registry::Sz;
+        o.data = std::move(data);
+        o.line = static_cast<int>(ops.size()) + 2;
+        ops.append(o);
+    };
+    op(Op::Kind::SetValue, key(), QStringLiteral("Kept"), m_reg->encode(QStringLiteral("新")));
+    op(Op::Kind::DeleteValue, key(), QStringLiteral("Gone"), {});
+    op(Op::Kind::SetValue, made, QStringLiteral("Added"), QByteArray("1\0", 2));
+    op(Op::Kind::SetValue, key(), QString(Registry::MaxValueNameLength + 1, u'n'),
+       QByteArray("1\0", 2));
+
+    int line = 0;
+    QCOMPARE(RegFile::apply(*m_registry, ops, &line), Registry::NameTooLong);
+    QCOMPARE(line, 5);
+    QCOMPARE(m_reg->RegReadString(HKCU, key(), QStringLiteral("Kept")), QStringLiteral("旧"));
+    QCOMPARE(m_reg->RegReadString(HKCU, key(), QStringLiteral("Gone")), QStringLiteral("1"));
+    QVERIFY(!hasKey(HKCU, key(QStringLiteral("New"))));
+
+    ops.removeLast();
+    QCOMPARE(RegFile::apply(*m_registry, ops, &line), Registry::Success);
+    QCOMPARE(m_reg->RegReadString(HKCU, key(), QStringLiteral("Kept")), QStringLiteral("新"));
+    QCOMPARE(m_reg->RegReadString(HKCU, key(), QStringLiteral("Gone")), QString());
+    QCOMPARE(m_reg->RegReadString(HKCU, made, QStringLiteral("Added")), QStringLiteral("1"));
+}
+
+void TestWinRegistry::listsKeysAndValues()
+{
+    m_reg->RegCreateKeyPath(HKCU, key(QStringLiteral("Sub\\b")));
+    m_reg->RegCreateKeyPath(HKCU, key(QStringLiteral("Sub\\A")));
+    m_reg->RegCreateKeyPath(HKCU, key(QStringLiteral("Sub")));
+    m_reg->RegWriteString(HKCU, key(QStringLiteral("Sub")), QStringLiteral("z"),
+                          QStringLiteral("1"));
+    m_reg->RegWriteString(HKCU, key(QStringLiteral("Sub")), QStringLiteral("提醒"),
+                          QStringLiteral("定时"));
+    m_reg->RegWriteString(HKCU, key(QStringLiteral("Sub")), QStringLiteral("B"), QString());
+
+    Registry::Handle h = 0;
+    QCOMPARE(m_registry->openKey(HKCU, key(QStringLiteral("Sub")), &h), 0);
+    QStringList names;
+    QCOMPARE(m_registry->subKeys(h, &names), 0);
+    names.sort(Qt::CaseInsensitive);
+    QCOMPARE(names, QStringList({QStringLiteral("A"), QStringLiteral("b")}));
+    QList<WinRegistry::ValueInfo> values;
+    QCOMPARE(m_registry->values(h, &values), 0);
+    QCOMPARE(values.size(), 3);
+    QCOMPARE(values[0].name, QStringLiteral("B"));
+    QCOMPARE(values[0].data, QByteArray());
+    QCOMPARE(values[1].name, QStringLiteral("z"));
+    QCOMPARE(values[1].data, QByteArray("1\0", 2));
+    QCOMPARE(values[2].name, QStringLiteral("提醒"));
+    QCOMPARE(values[2].type, std::uint32_t(Registry::Sz));
+    QCOMPARE(values[2].data, StoreEncoding::hex("b6 a8 ca b1"));
+    m_registry->closeKey(h);
+}
+
+void TestWinRegistry::storeOpensWritable()
+{
+    // Wine lets every user write the machine's hive; the app then runs with
+    // no notice.
+    const WindowsStore store = openWindowsStore(m_codePage);
+    QVERIFY(store.registry);
+    QCOMPARE(store.notice, StoreState::Notice::None);
+}
+
+QTEST_GUILESS_MAIN(TestWinRegistry)
+#include "tst_winregistry.moc"
