@@ -85,10 +85,14 @@ void WinHotkeys::unregisterHotkey(int id)
 
 void WinHotkeys::pressed(int id)
 {
-    if (!m_held.contains(id))
-        return;
     // The action runs from Qt's loop, not from inside the window procedure
-    // of whatever loop dispatched the message.
+    // of whatever loop dispatched the message. A press that was still on
+    // its way when its id was given up is dropped.
     QMetaObject::invokeMethod(
-        this, [this, id] { Q_EMIT activated(id); }, Qt::QueuedConnection);
+        this,
+        [this, id] {
+            if (m_held.contains(id))
+                Q_EMIT activated(id);
+        },
+        Qt::QueuedConnection);
 }
