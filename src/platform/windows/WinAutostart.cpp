@@ -40,7 +40,7 @@ QString WinAutostart::commandLine(const QString& program)
 
 bool WinAutostart::setEnabled(bool enabled)
 {
-    const HKEY key = openRunKey(enabled ? KEY_SET_VALUE : KEY_SET_VALUE | KEY_QUERY_VALUE);
+    const HKEY key = openRunKey(KEY_SET_VALUE);
     if (!key)
         return false;
     const QString name = valueName();

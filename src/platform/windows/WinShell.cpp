@@ -110,8 +110,7 @@ bool WinShell::start(const QString& program, const QStringList& arguments,
     startup.dwFlags = STARTF_USESHOWWINDOW;
     startup.wShowWindow = static_cast<WORD>(showCommand(style));
     PROCESS_INFORMATION process{};
-    if (!CreateProcessW(wide(path), writable.data(), nullptr, nullptr, FALSE,
-                        CREATE_UNICODE_ENVIRONMENT, nullptr,
+    if (!CreateProcessW(wide(path), writable.data(), nullptr, nullptr, FALSE, 0, nullptr,
                         folder.isEmpty() ? nullptr : wide(folder), &startup, &process))
         return false;
     // Not waiting for it: the program runs on by itself.

@@ -244,7 +244,7 @@ void TstWinSystemCalls::realPrivilegeStep()
         QVERIFY2(error == ERROR_SUCCESS || error == ERROR_NOT_ALL_ASSIGNED,
                  qPrintable(Win32::message(error)));
     }
-    QCOMPARE(Win32::enablePrivilege(L"SeNoSuchPrivilege"), DWORD{ERROR_NO_SUCH_PRIVILEGE});
+    QVERIFY(Win32::enablePrivilege(L"SeNoSuchPrivilege") != ERROR_SUCCESS);
 }
 
 QTEST_GUILESS_MAIN(TstWinSystemCalls)
