@@ -2,6 +2,7 @@
 
 #include "platform/windows/Win32.h"
 
+#include <QEvent>
 #include <QGuiApplication>
 #include <QVariant>
 #include <QWidget>
@@ -14,14 +15,37 @@ namespace {
 // What the window was last given, kept on the widget itself.
 const char kAlphaProperty[] = "lantoshutLayeredAlpha";
 const char kKeyProperty[] = "lantoshutColourKey";
+const char kFollowedProperty[] = "lantoshutLayeredFollowed";
 
-// The window's handle, made now if the window has none yet, so that what
-// is set before the window is first shown is there when it is.
-HWND handleOf(QWidget& window)
+// The window's handle, or none while Qt has not made it yet.
+HWND handleOf(const QWidget& window)
 {
     if (QGuiApplication::platformName() != QLatin1String("windows"))
         return nullptr;
-    return reinterpret_cast<HWND>(window.winId());
+    return reinterpret_cast<HWND>(window.internalWinId());
+}
+
+void applyLayered(QWidget& window);
+
+// Qt makes a window's handle when it is first shown, and makes a new one
+// when some of its flags change; each new handle gets the attributes again.
+class FollowHandle final : public QObject {
+public:
+    using QObject::QObject;
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (event->type() == QEvent::WinIdChange || event->type() == QEvent::Show)
+            applyLayered(*static_cast<QWidget*>(watched));
+        return false;
+    }
+};
+
+void follow(QWidget& window)
+{
+    if (window.property(kFollowedProperty).toBool())
+        return;
+    window.setProperty(kFollowedProperty, true);
+    window.installEventFilter(new FollowHandle(&window));
 }
 
 void applyLayered(QWidget& window)
@@ -59,12 +83,14 @@ std::uint32_t WinWindowEffects::colorRef(unsigned int rgb)
 void WinWindowEffects::setOpacity(QWidget& window, int alpha)
 {
     window.setProperty(kAlphaProperty, std::clamp(alpha, 0, 255));
+    follow(window);
     applyLayered(window);
 }
 
 void WinWindowEffects::setColourKey(QWidget& window, unsigned int key)
 {
     window.setProperty(kKeyProperty, key & 0xFFFFFFu);
+    follow(window);
     applyLayered(window);
 }
 
@@ -87,7 +113,7 @@ void WinWindowEffects::setTopmost(QWidget& window, bool on)
                      SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
     }
     // Qt sets the layered attributes anew when the flags change.
-    if (window.property(kAlphaProperty).isValid() || window.property(kKeyProperty).isValid())
+    if (window.property(kFollowedProperty).toBool())
         applyLayered(window);
 }
 
