@@ -75,8 +75,11 @@ void TstWinWindowEffects::alphaAndKeyTogether()
     WinWindowEffects effects;
     QWidget window(nullptr, Qt::FramelessWindowHint | Qt::Tool);
     window.resize(120, 60);
-    // Set before the window is shown, as the desktop tools do.
+    // Set before the window is shown, as the desktop tools do; a change of
+    // flags may give the window a new handle before it is shown.
     effects.setColourKey(window, 0xFFFFFF);
+    window.winId();
+    effects.setTopmost(window, true);
     window.show();
     QVERIFY(QTest::qWaitForWindowExposed(&window));
     // Painting a frameless window must not lose the key.
@@ -87,6 +90,7 @@ void TstWinWindowEffects::alphaAndKeyTogether()
     QCOMPARE(l.flags, DWORD{LWA_ALPHA | LWA_COLORKEY});
     QCOMPARE(l.key, COLORREF{0xFFFFFF});
     QCOMPARE(l.alpha, BYTE{255});
+    QVERIFY(isTopmost(window));
 
     effects.setOpacity(window, 128);
     l = layeredOf(window);
