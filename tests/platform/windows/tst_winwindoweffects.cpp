@@ -12,6 +12,9 @@
 
 namespace {
 
+const char kNeedsWindows[] =
+    "needs Qt's windows platform plugin on a display (under Wine: WINEQT_QPA_PLATFORM=windows)";
+
 struct Layered {
     bool layered = false;
     COLORREF key = 0;
@@ -71,7 +74,7 @@ void TstWinWindowEffects::colourKeyIsBgr()
 void TstWinWindowEffects::alphaAndKeyTogether()
 {
     if (!onWindows())
-        QSKIP("needs Qt's windows platform plugin on a display (QT_QPA_PLATFORM=windows)");
+        QSKIP(kNeedsWindows);
     WinWindowEffects effects;
     QWidget window(nullptr, Qt::FramelessWindowHint | Qt::Tool);
     window.resize(120, 60);
@@ -111,7 +114,7 @@ void TstWinWindowEffects::alphaAndKeyTogether()
 void TstWinWindowEffects::topmostInPlace()
 {
     if (!onWindows())
-        QSKIP("needs Qt's windows platform plugin on a display (QT_QPA_PLATFORM=windows)");
+        QSKIP(kNeedsWindows);
     WinWindowEffects effects;
     QWidget window(nullptr, Qt::FramelessWindowHint | Qt::Tool);
     window.resize(120, 60);
