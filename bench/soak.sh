@@ -3,13 +3,15 @@
 # size of the settings store: the period checker reads four enabled windows
 # (none of them now) every 50 ms; every REARM_SECONDS the countdown's stored
 # settings are written again through lantoshut-reg (as 定时关机's dialog
-# stores them); every DIALOG_SECONDS the hotkey dialog is opened from the
-# tray menu and saved with 确定. Prints peak RSS (VmHWM) and RSS after 1, 10
+# stores them); after 30 s and then every DIALOG_SECONDS the hotkey dialog
+# is opened from the tray menu and saved with 确定. Prints peak RSS (VmHWM) and RSS after 1, 10
 # and 30 minutes (or the fractions of SOAK_MINUTES that exist), and the
 # store's size at the end.
 #
 # Usage: bench/soak.sh [BIN_DIR]   (default build/bin)
-# Environment: SOAK_MINUTES (30), REARM_SECONDS (180), DIALOG_SECONDS (300).
+# Environment: SOAK_MINUTES (30), REARM_SECONDS (180), DIALOG_SECONDS (300),
+# SOAK_TRACE=1 prints RSS after every re-arm and every dialog save, to tell
+# a one-time warm-up from growth per action.
 set -euo pipefail
 
 root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
@@ -29,6 +31,10 @@ e2e_desktop_start
 store="$XDG_CONFIG_HOME/lantoshut/registry.sqlite3"
 
 kb() { awk -v k="$1" '$1 == k ":" { print $2 }' "/proc/$2/status"; }
+trace() {
+    [ "${SOAK_TRACE:-0}" = 1 ] || return 0
+    printf '  %5ss %-12s %s kB RSS\n' "$(($(date +%s) - start))" "$1" "$(kb VmRSS "$pid")"
+}
 
 # A first start writes the defaults; the soak runs on a later start.
 e2e_spawn first "$app"
@@ -52,7 +58,10 @@ e2e_poll 30 e2e_has_tray_icon "$pid" || e2e_fail "no tray icon"
 start=$(date +%s)
 end=$((start + minutes * 60))
 next_rearm=$((start + rearm))
-next_dialog=$((start + dialog_every))
+# The first save comes early, inside the first minute: the dialog's first
+# opening loads what every later one shares (about 5 MB of fonts, glyphs
+# and style), which is warm-up, not growth.
+next_dialog=$((start + 30))
 declare -A rss_at
 saves=0
 rearms=0
@@ -69,6 +78,7 @@ while [ "$(date +%s)" -lt "$end" ]; do
         "$reg" set HKLM 'Software\LantoShut\Shut' Style 0
         "$reg" set HKLM 'Software\LantoShut\Shut' IsToday 0
         rearms=$((rearms + 1))
+        trace "re-arm $rearms"
         next_rearm=$((next_rearm + rearm))
     fi
     if [ "$(date +%s)" -ge "$next_dialog" ]; then
@@ -77,6 +87,8 @@ while [ "$(date +%s)" -lt "$end" ]; do
         if dialog=$(e2e_wait_window "快捷键设置" "$pid" 10); then
             xdotool mousemove --window "$dialog" 87 254 click 1 # 确定
             saves=$((saves + 1))
+            sleep 2
+            trace "save $saves"
         fi
         next_dialog=$((next_dialog + dialog_every))
     fi

@@ -12,6 +12,11 @@ function(lantoshut_add_test name)
     if(NOT ARG_LABEL)
         set(ARG_LABEL unit)
     endif()
+    # The Windows build runs its unit tests under Wine; the windows are
+    # tested on Linux, where the test desktop is.
+    if(WIN32 AND NOT ARG_LABEL STREQUAL "unit")
+        return()
+    endif()
     add_executable(${name} ${ARG_SOURCES})
     set_target_properties(${name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/tests)
     target_link_libraries(${name} PRIVATE lantoshut_test_support Qt6::Test lantoshut_options ${ARG_LIBS})

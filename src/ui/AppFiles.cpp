@@ -30,6 +30,12 @@ QString firstFile(const QString& installedDir, const QString& programDir, const 
     return {};
 }
 
+// A program's file name on this system: "snapshot.exe" on Windows.
+QString executable(const QString& name)
+{
+    return name + QStringLiteral(LANTOSHUT_EXECUTABLE_SUFFIX);
+}
+
 struct Shipped {
     const char* name;
     QString (*installedDir)(const QString& programDir);
@@ -57,8 +63,9 @@ QString assetIn(const QString& programDir, const QString& name)
 
 QString helperIn(const QString& programDir, const QString& name)
 {
-    const QString found = firstFile(installedHelperDir(programDir), programDir, name);
-    return found.isEmpty() ? QDir::cleanPath(programDir) + u'/' + name : found;
+    const QString file = executable(name);
+    const QString found = firstFile(installedHelperDir(programDir), programDir, file);
+    return found.isEmpty() ? QDir::cleanPath(programDir) + u'/' + file : found;
 }
 
 QString asset(const QString& name)
@@ -75,8 +82,10 @@ QStringList missingFilesIn(const QString& programDir)
 {
     QStringList lines;
     for (const Shipped& file : kShipped) {
-        const QString name = QString::fromUtf8(file.name);
         const QString installedDir = file.installedDir(programDir);
+        const QString name = installedDir == installedHelperDir(programDir)
+                                 ? executable(QString::fromUtf8(file.name))
+                                 : QString::fromUtf8(file.name);
         if (firstFile(installedDir, programDir, name).isEmpty())
             lines << QStringLiteral("missing file %1 (looked in %2 and %3)")
                          .arg(name, installedDir, QDir::cleanPath(programDir));

@@ -29,7 +29,7 @@ const QString kNewLine = QStringLiteral("新版本发布了");
 
 QByteArray gbk(const QString& text)
 {
-    return IconvCodePage().fromUnicode(text);
+    return nativeCodePage()->fromUnicode(text);
 }
 
 struct Fixture {

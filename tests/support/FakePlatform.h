@@ -11,13 +11,17 @@
 #include "RecordingSystemTime.h"
 #include "RecordingWindowEffects.h"
 #include "platform/Platform.h"
-#include "platform/linux/IconvCodePage.h"
+#include "platform/CodePage.h"
+#include "platform/NativePlatform.h"
+
+#include <memory>
 
 // Every platform interface as a fake, bundled the way main() bundles the
 // real ones. The code page is the real one: it is pure computation.
 struct FakePlatform {
     MemoryRegistry registry;
-    IconvCodePage codePage;
+    std::unique_ptr<CodePage> codePageOwner = nativeCodePage();
+    CodePage& codePage = *codePageOwner;
     FakeClock clock;
     RecordingShell shell;
     FakeAutostart autostart;

@@ -1,0 +1,142 @@
+#!/usr/bin/env bash
+# Turns this checkout into a runnable Windows folder: build-windows/LantoShut/
+# with lantoshut.exe, its tools, the Qt and MinGW libraries they need, the
+# sound, the skin and the read-me.
+#
+# The first run builds Qt for Windows from Debian's own qt6-base source
+# (40–50 minutes on 2 cores) into a cache folder under $XDG_CACHE_HOME;
+# later runs reuse it while the Qt version and the options below match.
+#
+# Usage: scripts/build-windows.sh [--tests | --deps-only | --qt-only]
+#   --tests      also builds the unit tests, for scripts/test-windows.sh
+#   --deps-only  only installs the packages
+#   --qt-only    installs the packages and builds (or finds) Qt, nothing more
+set -euo pipefail
+
+root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
+build_tests=OFF
+mode=${1:-}
+case "$mode" in
+"" | --tests | --deps-only | --qt-only) ;;
+*) echo "usage: $0 [--tests | --deps-only | --qt-only]" >&2; exit 2 ;;
+esac
+[ "$mode" = "--tests" ] && build_tests=ON
+
+SUDO=""
+[ "$(id -u)" -ne 0 ] && SUDO="sudo"
+
+# --- the cross tools -------------------------------------------------------
+bash "$root/scripts/install-deps.sh"
+packages=(g++-mingw-w64-x86-64-posix gcc-mingw-w64-x86-64-posix mingw-w64-x86-64-dev
+          binutils-mingw-w64-x86-64 wine64 dpkg-dev xz-utils)
+missing=()
+for p in "${packages[@]}"; do
+    dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
+done
+if [ ${#missing[@]} -gt 0 ]; then
+    echo "Installing: ${missing[*]}"
+    export DEBIAN_FRONTEND=noninteractive
+    $SUDO apt-get update -q
+    $SUDO apt-get install -y -q --no-install-recommends "${missing[@]}"
+fi
+[ "$mode" = "--deps-only" ] && exit 0
+
+# --- Qt for Windows, built once ---------------------------------------------
+qt_version=$(dpkg-query -W -f='${Version}' qt6-base-dev)   # e.g. 6.4.2+dfsg-10
+qt_upstream=${qt_version%%+*}
+qt_upstream=${qt_upstream%%-*}
+cache=${XDG_CACHE_HOME:-$HOME/.cache}/lantoshut-win
+toolchain=$root/cmake/mingw-w64-x86_64.cmake
+qt_options=(
+    -DCMAKE_BUILD_TYPE=Release
+    -DQT_HOST_PATH=/usr -DQT_HOST_PATH_CMAKE_DIR=/usr/lib/x86_64-linux-gnu/cmake
+    -DQT_QMAKE_TARGET_MKSPEC=win32-g++
+    -DQT_BUILD_EXAMPLES=OFF -DQT_BUILD_TESTS=OFF -DQT_BUILD_TOOLS_WHEN_CROSSCOMPILING=OFF
+    # Debian's source leaves out the tablet header; the Windows platform
+    # plugin of this Qt needs OpenGL.
+    -DFEATURE_dbus=OFF -DFEATURE_tabletevent=OFF -DFEATURE_opengl=ON -DINPUT_opengl=desktop
+    -DFEATURE_sql=OFF -DFEATURE_printsupport=OFF -DFEATURE_openssl=OFF
+    -DFEATURE_system_zlib=OFF -DFEATURE_system_pcre2=OFF -DFEATURE_system_harfbuzz=OFF
+    -DFEATURE_system_png=OFF -DFEATURE_system_freetype=OFF -DFEATURE_system_jpeg=OFF
+    -DFEATURE_system_doubleconversion=OFF -DFEATURE_system_libb2=OFF
+)
+# What the cached Qt was built from; anything else builds it anew.
+stamp_text="qt6-base $qt_version
+$(x86_64-w64-mingw32-g++-posix --version | head -1)
+${qt_options[*]}
+$(sed -e '/^#/d' "$toolchain")"
+qt_prefix=$cache/qt-install
+if [ -f "$qt_prefix/lantoshut-stamp" ] && [ "$(cat "$qt_prefix/lantoshut-stamp")" = "$stamp_text" ]; then
+    echo "Qt $qt_upstream for Windows: reusing $qt_prefix"
+else
+    echo "Qt $qt_upstream for Windows: building into $qt_prefix (40-50 minutes on 2 cores)"
+    started=$(date +%s)
+    # Debian's source of the same Qt the Linux build uses, through a
+    # deb-src entry made from this machine's own Debian source.
+    src_list=/etc/apt/sources.list.d/lantoshut-qt-src.sources
+    if ! apt-get indextargets --format '$(CREATED_BY)' 2>/dev/null | grep -q '^Sources$'; then
+        [ -f /etc/apt/sources.list.d/debian.sources ] ||
+            { echo "no /etc/apt/sources.list.d/debian.sources to take the source entry from" >&2; exit 1; }
+        python3 - /etc/apt/sources.list.d/debian.sources <<'EOF' | $SUDO tee "$src_list" >/dev/null
+import re, sys
+stanzas = [s for s in open(sys.argv[1]).read().split("\n\n") if s.strip()]
+out = [re.sub(r"^Types:.*$", "Types: deb-src", s, flags=re.M).strip()
+       for s in stanzas
+       if re.search(r"^Types:.*\bdeb\b", s, re.M) and "security" not in s]
+print("\n\n".join(out))
+EOF
+        $SUDO apt-get update -q
+    fi
+    rm -rf "$cache/src" "$cache/qt-build" "$qt_prefix"
+    mkdir -p "$cache/src"
+    (cd "$cache/src" && apt-get source -q --download-only "qt6-base=$qt_version" &&
+        dpkg-source -q -x qt6-base_*.dsc qt6-base >/dev/null)
+    cmake -S "$cache/src/qt6-base" -B "$cache/qt-build" -G Ninja \
+        -DCMAKE_TOOLCHAIN_FILE="$toolchain" -DCMAKE_INSTALL_PREFIX="$qt_prefix" "${qt_options[@]}"
+    cmake --build "$cache/qt-build" --parallel "$(nproc)"
+    cmake --install "$cache/qt-build" >/dev/null
+    printf '%s' "$stamp_text" >"$qt_prefix/lantoshut-stamp"
+    # The build tree and the source are not needed again.
+    rm -rf "$cache/qt-build" "$cache/src"
+    echo "Qt for Windows built in $(( $(date +%s) - started )) s"
+fi
+
+[ "$mode" = "--qt-only" ] && exit 0
+
+# --- LantoShut ------------------------------------------------------------
+build=$root/build-windows
+cmake -S "$root" -B "$build" -G Ninja \
+    -DCMAKE_TOOLCHAIN_FILE="$qt_prefix/lib/cmake/Qt6/qt.toolchain.cmake" \
+    -DQT_CHAINLOAD_TOOLCHAIN_FILE="$toolchain" \
+    -DCMAKE_CROSSCOMPILING_EMULATOR="$root/scripts/wine-run.sh" \
+    -DCMAKE_BUILD_TYPE=Release \
+    -DLANTOSHUT_BUILD_TESTS="$build_tests" -DLANTOSHUT_BUILD_BENCH=OFF
+cmake --build "$build" --parallel "$(nproc)"
+
+# --- the runnable folder ------------------------------------------------------
+dist=$build/LantoShut
+rm -rf "$dist"
+mkdir -p "$dist/plugins/platforms" "$dist/plugins/styles" "$dist/translations"
+for exe in lantoshut lantoshut-reg lantoshut-lunar snapshot; do
+    cp "$build/bin/$exe.exe" "$dist/"
+done
+for f in "$build"/bin/*; do
+    case "$f" in *.exe) ;; *) [ -f "$f" ] && cp "$f" "$dist/" ;; esac
+done
+for dll in Qt6Core Qt6Gui Qt6Widgets Qt6Network; do
+    cp "$qt_prefix/bin/$dll.dll" "$dist/"
+done
+cp "$qt_prefix/plugins/platforms/qwindows.dll" "$dist/plugins/platforms/"
+cp "$qt_prefix/plugins/styles/qwindowsvistastyle.dll" "$dist/plugins/styles/"
+# The MinGW runtime the compiler links against.
+for dll in libgcc_s_seh-1.dll libstdc++-6.dll libwinpthread-1.dll; do
+    found=$(x86_64-w64-mingw32-g++-posix -print-file-name="$dll")
+    [ -f "$found" ] || found=$(find /usr/lib/gcc/x86_64-w64-mingw32 /usr/x86_64-w64-mingw32/lib \
+        -name "$dll" -path '*posix*' 2>/dev/null | head -1)
+    [ -f "$found" ] || found=$(find /usr/x86_64-w64-mingw32/lib -name "$dll" | head -1)
+    cp "$found" "$dist/"
+done
+# Qt's own texts in Chinese, from the same Qt version's Linux package.
+cp /usr/share/qt6/translations/qtbase_zh_CN.qm "$dist/translations/"
+printf '[Paths]\nPrefix = .\nPlugins = plugins\nTranslations = translations\n' >"$dist/qt.conf"
+echo "Windows folder: $dist ($(du -sh "$dist" | cut -f1))"

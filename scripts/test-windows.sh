@@ -1,0 +1,30 @@
+#!/usr/bin/env bash
+# The Windows stage: builds the Windows folder with its unit tests
+# (scripts/build-windows.sh; the first run also builds Qt for Windows) and
+# runs them under Wine in a private, throw-away Wine prefix, headless.
+set -euo pipefail
+root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
+bash "$root/scripts/build-windows.sh" --tests
+
+work=$(mktemp -d /tmp/lantoshut-wine.XXXXXX)
+export WINEPREFIX=$work/prefix WINEDEBUG=-all WINEDLLOVERRIDES=mscoree,mshtml=
+cleanup() {
+    # Only this prefix's Wine server, which this script started.
+    WINEPREFIX=$work/prefix wineserver -k 2>/dev/null || true
+    rm -rf "$work"
+}
+trap cleanup EXIT
+echo "Making a Wine prefix"
+started=$(date +%s)
+wine64 wineboot --init >/dev/null 2>&1
+wineserver -w
+echo "Wine prefix ready in $(( $(date +%s) - started )) s"
+
+status=0
+ctest --test-dir "$root/build-windows" -L unit --output-on-failure -j2 || status=1
+for script in "$root"/tests/windows/*.sh; do
+    [ -e "$script" ] || continue
+    echo "== $(basename "$script")"
+    bash "$script" "$root/build-windows/bin" || status=1
+done
+exit $status
