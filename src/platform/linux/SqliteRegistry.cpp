@@ -212,6 +212,7 @@ long SqliteRegistry::openKey(Hive hive, const QString& path, Handle* key)
             id = it.value();
             rc = id > 0 ? Success : FileNotFound;
         } else {
+            needReadTransaction();
             rc = keyId(hive, registryPathSegments(path), &id);
             if (rc == Success || rc == FileNotFound) {
                 m_cache.makeRoom();
@@ -345,6 +346,8 @@ long SqliteRegistry::readValue(qint64 id, const QString& name, const StoredValue
             return Success;
         }
     }
+    if (m_readDepth > 0)
+        needReadTransaction();
     StoredValue read;
     {
         Statement& st = *m_queryValue;
@@ -461,27 +464,19 @@ void SqliteRegistry::ReadCache::makeRoom()
     version = kept;
 }
 
-void SqliteRegistry::beginReads()
+void SqliteRegistry::startReadTransaction()
 {
-    // One read transaction: the group's reads see one committed state. Its
-    // data version tells whether another connection has committed since the
-    // last group; while none has, the cache is that state and the reads
-    // cost no look-up in the file.
-    if (m_readDepth++ > 0)
-        return;
     qint64 version = -1;
-    if (!m_inBatch && sqlite3_get_autocommit(m_db)) {
-        {
-            Statement& st = *m_begin;
-            ResetGuard guard{st.get()};
-            m_readTransaction = st.step() == SQLITE_DONE;
-        }
-        if (m_readTransaction) {
-            Statement& st = *m_dataVersion;
-            ResetGuard guard{st.get()};
-            if (st.step() == SQLITE_ROW)
-                version = sqlite3_column_int64(st.get(), 0);
-        }
+    {
+        Statement& st = *m_begin;
+        ResetGuard guard{st.get()};
+        m_readTransaction = st.step() == SQLITE_DONE;
+    }
+    if (m_readTransaction) {
+        Statement& st = *m_dataVersion;
+        ResetGuard guard{st.get()};
+        if (st.step() == SQLITE_ROW)
+            version = sqlite3_column_int64(st.get(), 0);
     }
     if (version < 0 || version != m_cache.version) {
         m_cache.clear();
@@ -489,10 +484,48 @@ void SqliteRegistry::beginReads()
     }
 }
 
+void SqliteRegistry::needReadTransaction()
+{
+    if (!m_groupOnCache)
+        return;
+    // Whatever was committed in the instant since the group began counts
+    // from here on: the group goes on in a transaction of its own.
+    m_groupOnCache = false;
+    startReadTransaction();
+}
+
+void SqliteRegistry::beginReads()
+{
+    // One read transaction: the group's reads see one committed state. Its
+    // data version tells whether another connection has committed since the
+    // last group; while none has, the cache is that state and the reads
+    // cost no look-up in the file. An unchanged index header says the same
+    // without the transaction.
+    if (m_readDepth++ > 0)
+        return;
+    m_groupOnCache = false;
+    if (m_inBatch || !sqlite3_get_autocommit(m_db)) {
+        m_cache.clear();
+        return;
+    }
+    const std::optional<SqliteWalIndex::Header> header = m_walIndex.header();
+    if (header && header == m_checkedHeader && m_cache.version >= 0) {
+        m_groupOnCache = true;
+        return;
+    }
+    m_checkedHeader = header;
+    startReadTransaction();
+    if (!m_walIndexTried && m_cache.version >= 0) {
+        m_walIndexTried = true;
+        m_walIndex.open(m_db);
+    }
+}
+
 void SqliteRegistry::endReads()
 {
     if (m_readDepth == 0 || --m_readDepth > 0)
         return;
+    m_groupOnCache = false;
     if (m_cache.version < 0)
         m_cache.clear();
     if (m_readTransaction) {

@@ -2,11 +2,13 @@
 
 #include "platform/Registry.h"
 #include "platform/linux/SqliteStoreFile.h"
+#include "platform/linux/SqliteWalIndex.h"
 
 #include <QHash>
 #include <QPair>
 
 #include <memory>
+#include <optional>
 
 struct sqlite3;
 struct sqlite3_stmt;
@@ -19,9 +21,12 @@ struct sqlite3_stmt;
 // recovering the file is SqliteStoreFile's part.
 //
 // What read groups read is kept from one group to the next for as long as
-// the store's data version says that no other connection has committed
-// anything, and is dropped on every write of our own: a group that follows
-// an unchanged store asks the file for nothing but that version.
+// no other connection has committed anything, and is dropped on every write
+// of our own. A group first looks at the header of the store's shared WAL
+// index in memory: while that is as the last check found it, nothing was
+// committed and the group reads what was kept, without a lock or a
+// statement. Otherwise it opens a read transaction and compares the store's
+// data version.
 class SqliteRegistry final : public Registry {
 public:
 
@@ -93,8 +98,11 @@ private:
     long insertPath(Hive hive, const QStringList& segments);
     Handle newHandle(qint64 id);
     // Opens the group's read transaction and learns whether what the cache
-    // holds is still the store's state.
+    // holds is still the store's state; drops it when not.
     void startReadTransaction();
+    // Before a look-up in the file within a group that began on the cache
+    // alone: the look-up needs its transaction.
+    void needReadTransaction();
     // The stored value (or its absence) of a key; within a read group
     // through the cache.
     long readValue(qint64 id, const QString& name, const StoredValue** value);
@@ -105,6 +113,12 @@ private:
     bool m_inBatch = false;
     int m_readDepth = 0;
     bool m_readTransaction = false;
+    // The current group began on the cache, without a transaction.
+    bool m_groupOnCache = false;
+    SqliteWalIndex m_walIndex;
+    bool m_walIndexTried = false;
+    // The index header seen just before the last data version check.
+    std::optional<SqliteWalIndex::Header> m_checkedHeader;
     Handle m_nextHandle = 1;
     QHash<Handle, qint64> m_handles;
     // Key ids (0 for a missing key) and values read in read groups, by the
