@@ -73,6 +73,18 @@ void writeSettings(const QString& path, const QString& value)
     QVERIFY(reg.RegWriteString(HKLM, kKey, QStringLiteral("IsPromt"), value));
 }
 
+// The app and lantoshut-reg: two connections to one new store.
+struct TwoConnections {
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("registry.sqlite3"));
+    SqliteRegistry::OpenResult result{};
+    std::unique_ptr<SqliteRegistry> a = SqliteRegistry::open(path, &result);
+    std::unique_ptr<SqliteRegistry> b = SqliteRegistry::open(path, &result);
+    IconvCodePage cp;
+    ModReg regA{*a, cp};
+    ModReg regB{*b, cp};
+};
+
 } // namespace
 
 class TestSqliteStore : public QObject {
@@ -254,26 +266,22 @@ void TestSqliteStore::twoConnectionsSeeEachOthersWrites()
     // The app and lantoshut-reg share the file; a value written by one is
     // what the other's next read returns. Within a read group (the period
     // checker's tick) reads see one state; the next group sees the write.
-    QTemporaryDir dir;
-    const QString path = dir.filePath(QStringLiteral("registry.sqlite3"));
-    SqliteRegistry::OpenResult r{};
-    auto a = SqliteRegistry::open(path, &r);
-    auto b = SqliteRegistry::open(path, &r);
-    IconvCodePage cp;
-    ModReg regA(*a, cp);
-    ModReg regB(*b, cp);
+    TwoConnections two;
+    SqliteRegistry& a = *two.a;
+    ModReg& regA = two.regA;
+    ModReg& regB = two.regB;
     regA.RegCreateKeyPath(HKLM, kKey);
     for (const char* v : {"1", "0", "中文"}) {
         regB.RegWriteString(HKLM, kKey, QStringLiteral("IsPromt"), QString::fromUtf8(v));
         QCOMPARE(regA.RegReadString(HKLM, kKey, QStringLiteral("IsPromt")), QString::fromUtf8(v));
     }
     {
-        Registry::ReadGroup group(*a);
+        Registry::ReadGroup group(a);
         QCOMPARE(regA.RegReadString(HKLM, kKey, QStringLiteral("IsPromt")), QStringLiteral("中文"));
         QVERIFY(regB.RegWriteString(HKLM, kKey, QStringLiteral("IsPromt"), QStringLiteral("2")));
         QCOMPARE(regA.RegReadString(HKLM, kKey, QStringLiteral("IsPromt")), QStringLiteral("中文"));
     }
-    Registry::ReadGroup group(*a);
+    Registry::ReadGroup group(a);
     QCOMPARE(regA.RegReadString(HKLM, kKey, QStringLiteral("IsPromt")), QStringLiteral("2"));
 }
 
@@ -297,14 +305,10 @@ void TestSqliteStore::readGroupsFollowEveryWrite()
     // missing when it was last read.
     QFETCH(bool, own);
     QFETCH(QString, change);
-    QTemporaryDir dir;
-    const QString path = dir.filePath(QStringLiteral("registry.sqlite3"));
-    SqliteRegistry::OpenResult r{};
-    auto a = SqliteRegistry::open(path, &r);
-    auto b = SqliteRegistry::open(path, &r);
-    IconvCodePage cp;
-    ModReg regA(*a, cp);
-    ModReg regB(*b, cp);
+    TwoConnections two;
+    SqliteRegistry& a = *two.a;
+    ModReg& regA = two.regA;
+    ModReg& regB = two.regB;
     ModReg& writer = own ? regA : regB;
     const QString key = change == u"new key" ? QStringLiteral("Software\\LantoShut\\Later") : kKey;
     const QString name = QStringLiteral("check1");
@@ -314,7 +318,7 @@ void TestSqliteStore::readGroupsFollowEveryWrite()
         QVERIFY(regA.RegWriteString(HKLM, kKey, name, QStringLiteral("1")));
     const QString before = storedBefore ? QStringLiteral("1") : QString();
     auto groupRead = [&] {
-        Registry::ReadGroup group(*a);
+        Registry::ReadGroup group(a);
         const QString first = regA.RegReadString(HKLM, key, name);
         return regA.RegReadString(HKLM, key, name) == first ? first : QStringLiteral("unsteady");
     };
