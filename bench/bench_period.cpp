@@ -1,7 +1,9 @@
 // CPU of one tick of the period checker, which runs every 50 ms for as long
 // as the app runs: on the SQLite store with the real clock, four forbidden
 // windows enabled and none of them now (so it reads all twelve values and
-// never shuts anything down), and with nothing enabled (four reads).
+// never shuts anything down), and with nothing enabled (four reads). The
+// store does not change between ticks, as while the app idles: the reads
+// come from what the store kept, after a look at its WAL index header.
 #include "FirstRunStore.h"
 #include "RecordingPower.h"
 #include "period/PeriodShutdown.h"

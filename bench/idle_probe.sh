@@ -215,7 +215,7 @@ for label in window bare tray period floor; do
     period) echo "idle, tray, clock and note, four forbidden windows enabled, ${idle_seconds}s:" ;;
     *) echo "idle, $label, ${idle_seconds}s:" ;;
     esac
-    # The period checker reads the store 240 times a second whenever the app runs.
+    # The period checker looks at the store 20 times a second whenever the app runs.
     printf '  CPU (utime+stime)      %8s %% of a core   (aim <= 1)\n' "${figures[$label.cpu_stat]}"
     printf '  CPU (schedstat)        %8s %% of a core\n' "${figures[$label.cpu_sched]}"
     printf '  peak RSS (VmHWM)       %8s MB            (aim <= 80)\n' "${figures[$label.hwm]}"

@@ -38,7 +38,7 @@ FrmMain::FrmMain(const Platform& platform, ModReg& reg, Tray& tray, QWidget* par
         icon.addFile(QStringLiteral(":/icons/lantoshut-%1.png").arg(px));
     setWindowIcon(icon);
 
-    m_tmrSystime = secondTimer("TmrSystime", &FrmMain::tickClock);
+    m_tmrSystime = labelTimer("TmrSystime", &FrmMain::tickClock);
     m_tmrSystime->start();
 
     connectControls();
@@ -66,8 +66,34 @@ QTimer* FrmMain::secondTimer(const char* name, void (FrmMain::*tick)())
     timer->setObjectName(QLatin1String(name));
     timer->setTimerType(Qt::PreciseTimer);
     timer->setInterval(1000);
-    connect(timer, &QTimer::timeout, this, tick);
+    if (tick)
+        connect(timer, &QTimer::timeout, this, tick);
     return timer;
+}
+
+QTimer* FrmMain::labelTimer(const char* name, void (FrmMain::*tick)())
+{
+    QTimer* timer = secondTimer(name, nullptr);
+    connect(timer, &QTimer::timeout, this, [this, timer, tick] {
+        if (isVisible())
+            (this->*tick)();
+        else
+            timer->stop();
+    });
+    return timer;
+}
+
+void FrmMain::showEvent(QShowEvent* event)
+{
+    QMainWindow::showEvent(event);
+    if (!m_tmrSystime->isActive()) {
+        tickClock(); // also sets the interval to the next turn of the second
+        m_tmrSystime->start();
+    }
+    if (!m_tmrJieri->isActive()) {
+        tickJieri();
+        m_tmrJieri->start();
+    }
 }
 
 void FrmMain::connectControls()

@@ -57,6 +57,10 @@ public:
 
     // TmrJieri: today's lunar date and festival line.
     void tickJieri();
+    // TmrSystime and TmrJieri update labels only, so they run only while
+    // the window is shown: hidden, each stops at its next tick; shown
+    // again, the labels are brought up to date before they are painted and
+    // the timers run on.
     // CmdNongLi, MMnuNong and hotkey 2: the lunar lookup dialog.
     void showNongLi();
 
@@ -131,12 +135,16 @@ Q_SIGNALS:
 
 protected:
     void closeEvent(QCloseEvent* event) override;
+    void showEvent(QShowEvent* event) override;
 
 private:
     void connectControls();
     // A 1000 ms timer of this window, named as the program names it, that
-    // calls tick; not started.
+    // calls tick (when given); not started.
     QTimer* secondTimer(const char* name, void (FrmMain::*tick)());
+    // The same for a timer that only updates labels: hidden, it stops
+    // instead of calling tick.
+    QTimer* labelTimer(const char* name, void (FrmMain::*tick)());
     void launchScreenshot();
     void balloon(const QString& text);
     void setUpLunar();

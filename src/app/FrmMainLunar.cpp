@@ -29,7 +29,7 @@ QString elidedLines(const QString& text, const QLabel& label)
 
 void FrmMain::setUpLunar()
 {
-    m_tmrJieri = secondTimer("TmrJieri", &FrmMain::tickJieri);
+    m_tmrJieri = labelTimer("TmrJieri", &FrmMain::tickJieri);
     m_tmrJieri->start();
 
     connect(m_ui->CmdNongLi, &QPushButton::clicked, this, &FrmMain::showNongLi);

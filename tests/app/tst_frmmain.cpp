@@ -1,5 +1,5 @@
 // The main window: first and later starts, the close box, the exit sequence,
-// the status clock, the tray icon and the screenshot launch.
+// the status clock and its timers, the tray icon and the screenshot launch.
 
 #include "DialogAnswers.h"
 #include "FakePlatform.h"
@@ -16,6 +16,7 @@
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QTest>
+#include <QTimer>
 
 namespace {
 
@@ -55,6 +56,7 @@ private Q_SLOTS:
     void exitRunsTheExitSequence_data();
     void exitRunsTheExitSequence();
     void clockTick();
+    void labelTimersRunWhileShown();
     void trayDoubleClickRestores();
     void trayMenu();
     void screenshotLaunch();
@@ -193,6 +195,31 @@ void TestFrmMain::clockTick()
     app.window.tickClock();
     QCOMPARE(app.label("label2_1"), QStringLiteral("01:02:05"));
     QCOMPARE(app.window.bootSeconds(), 3725);
+}
+
+void TestFrmMain::labelTimersRunWhileShown()
+{
+    // The clock and the festival line cannot be seen in the tray: their
+    // timers stop there, and the window comes back with the labels of now.
+    App app;
+    app.markEarlierRun(QByteArray("Yes\0\0\0", 6));
+    app.fp.registry.putRaw(HKLM, Key::Main, QStringLiteral("IsPromt"), QByteArray("0\0", 2));
+    app.fp.clock.setNow(QDateTime(QDate(2010, 2, 14), QTime(9, 30, 0)));
+    app.window.load();
+    QVERIFY(!app.window.isVisible());
+    const QList<QTimer*> timers{app.window.findChild<QTimer*>(QStringLiteral("TmrSystime")),
+                                app.window.findChild<QTimer*>(QStringLiteral("TmrJieri"))};
+    QTRY_VERIFY(!timers[0]->isActive() && !timers[1]->isActive());
+
+    app.fp.clock.setNow(QDateTime(QDate(2010, 2, 15), QTime(10, 0, 0)));
+    app.window.restoreFromTray();
+    QCOMPARE(app.label("label2_0"), QStringLiteral("10:00:00"));
+    QCOMPARE(app.label("label2_3"), QStringLiteral("庚寅年(虎)正月初二"));
+    QVERIFY(timers[0]->isActive() && timers[1]->isActive());
+    // Shown, they follow the clock again.
+    app.fp.clock.setNow(QDateTime(QDate(2010, 2, 16), QTime(10, 0, 5)));
+    QTRY_COMPARE(app.label("label2_0"), QStringLiteral("10:00:05"));
+    QTRY_COMPARE(app.label("label2_3"), QStringLiteral("庚寅年(虎)正月初三"));
 }
 
 void TestFrmMain::trayDoubleClickRestores()

@@ -252,6 +252,7 @@ void TestFrmNong::mainWindowLabels()
 void TestFrmNong::jieriTimerRuns()
 {
     MainWindow main;
+    main.window.show();
     auto* timer = child<QTimer>(&main.window, "TmrJieri");
     QVERIFY(timer->isActive());
     QCOMPARE(timer->interval(), 1000);

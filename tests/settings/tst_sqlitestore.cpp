@@ -2,7 +2,8 @@
 // killed, a damaged file is moved aside (never deleted) for a fresh store, a
 // store that is only busy, unreadable by permission or may not be written is
 // never moved and still reads, readers never write, stores of the earlier
-// layout keep working, and the registry's limits hold.
+// layout keep working, the registry's limits hold, and reads kept from one
+// read group to the next never hide a write.
 
 #include "platform/linux/IconvCodePage.h"
 #include "platform/linux/SqliteRegistry.h"
@@ -72,6 +73,18 @@ void writeSettings(const QString& path, const QString& value)
     QVERIFY(reg.RegWriteString(HKLM, kKey, QStringLiteral("IsPromt"), value));
 }
 
+// The app and lantoshut-reg: two connections to one new store.
+struct TwoConnections {
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("registry.sqlite3"));
+    SqliteRegistry::OpenResult result{};
+    std::unique_ptr<SqliteRegistry> a = SqliteRegistry::open(path, &result);
+    std::unique_ptr<SqliteRegistry> b = SqliteRegistry::open(path, &result);
+    IconvCodePage cp;
+    ModReg regA{*a, cp};
+    ModReg regB{*b, cp};
+};
+
 } // namespace
 
 class TestSqliteStore : public QObject {
@@ -84,6 +97,8 @@ private Q_SLOTS:
     void readOnlyFolderReadsButRefusesWrites();
     void noFolderAtAllGivesEmptyStore();
     void twoConnectionsSeeEachOthersWrites();
+    void readGroupsFollowEveryWrite_data();
+    void readGroupsFollowEveryWrite();
     void zeroByteFileIsAStoreNotYetMade();
     void storeThatCannotBeUsedNowIsNeverMoved_data();
     void storeThatCannotBeUsedNowIsNeverMoved();
@@ -251,27 +266,77 @@ void TestSqliteStore::twoConnectionsSeeEachOthersWrites()
     // The app and lantoshut-reg share the file; a value written by one is
     // what the other's next read returns. Within a read group (the period
     // checker's tick) reads see one state; the next group sees the write.
-    QTemporaryDir dir;
-    const QString path = dir.filePath(QStringLiteral("registry.sqlite3"));
-    SqliteRegistry::OpenResult r{};
-    auto a = SqliteRegistry::open(path, &r);
-    auto b = SqliteRegistry::open(path, &r);
-    IconvCodePage cp;
-    ModReg regA(*a, cp);
-    ModReg regB(*b, cp);
+    TwoConnections two;
+    SqliteRegistry& a = *two.a;
+    ModReg& regA = two.regA;
+    ModReg& regB = two.regB;
     regA.RegCreateKeyPath(HKLM, kKey);
     for (const char* v : {"1", "0", "中文"}) {
         regB.RegWriteString(HKLM, kKey, QStringLiteral("IsPromt"), QString::fromUtf8(v));
         QCOMPARE(regA.RegReadString(HKLM, kKey, QStringLiteral("IsPromt")), QString::fromUtf8(v));
     }
     {
-        Registry::ReadGroup group(*a);
+        Registry::ReadGroup group(a);
         QCOMPARE(regA.RegReadString(HKLM, kKey, QStringLiteral("IsPromt")), QStringLiteral("中文"));
         QVERIFY(regB.RegWriteString(HKLM, kKey, QStringLiteral("IsPromt"), QStringLiteral("2")));
         QCOMPARE(regA.RegReadString(HKLM, kKey, QStringLiteral("IsPromt")), QStringLiteral("中文"));
     }
-    Registry::ReadGroup group(*a);
+    Registry::ReadGroup group(a);
     QCOMPARE(regA.RegReadString(HKLM, kKey, QStringLiteral("IsPromt")), QStringLiteral("2"));
+}
+
+void TestSqliteStore::readGroupsFollowEveryWrite_data()
+{
+    QTest::addColumn<bool>("own");
+    QTest::addColumn<QString>("change");
+    for (bool own : {true, false}) {
+        const char* who = own ? "own" : "other";
+        for (const char* change : {"set", "delete", "add", "new key"})
+            QTest::addRow("%s, %s", who, change) << own << QString::fromLatin1(change);
+    }
+}
+
+void TestSqliteStore::readGroupsFollowEveryWrite()
+{
+    // The period checker reads the same values in a read group every 50 ms,
+    // and the store keeps them between groups while nothing was written:
+    // a write of this connection or of another one (lantoshut-reg) is
+    // still what the next group reads, also for a key or a value that was
+    // missing when it was last read.
+    QFETCH(bool, own);
+    QFETCH(QString, change);
+    TwoConnections two;
+    SqliteRegistry& a = *two.a;
+    ModReg& regA = two.regA;
+    ModReg& regB = two.regB;
+    ModReg& writer = own ? regA : regB;
+    const QString key = change == u"new key" ? QStringLiteral("Software\\LantoShut\\Later") : kKey;
+    const QString name = QStringLiteral("check1");
+    regA.RegCreateKeyPath(HKLM, kKey);
+    const bool storedBefore = change == u"set" || change == u"delete";
+    if (storedBefore)
+        QVERIFY(regA.RegWriteString(HKLM, kKey, name, QStringLiteral("1")));
+    const QString before = storedBefore ? QStringLiteral("1") : QString();
+    auto groupRead = [&] {
+        Registry::ReadGroup group(a);
+        const QString first = regA.RegReadString(HKLM, key, name);
+        return regA.RegReadString(HKLM, key, name) == first ? first : QStringLiteral("unsteady");
+    };
+    for (int tick = 0; tick < 3; ++tick)
+        QCOMPARE(groupRead(), before);
+
+    QString after = QStringLiteral("0");
+    if (change == u"delete") {
+        writer.RegDeleteValueName(HKLM, key, name);
+        after.clear();
+    } else {
+        QVERIFY(writer.RegCreateKeyPath(HKLM, key));
+        QVERIFY(writer.RegWriteString(HKLM, key, name, after));
+    }
+    for (int tick = 0; tick < 3; ++tick)
+        QCOMPARE(groupRead(), after);
+    // Reads outside a group agree.
+    QCOMPARE(regA.RegReadString(HKLM, key, name), after);
 }
 
 void TestSqliteStore::zeroByteFileIsAStoreNotYetMade()

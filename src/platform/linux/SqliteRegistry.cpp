@@ -45,6 +45,9 @@ SqliteRegistry::~SqliteRegistry()
     m_queryValue.reset();
     m_setValue.reset();
     m_deleteValue.reset();
+    m_begin.reset();
+    m_commit.reset();
+    m_dataVersion.reset();
     sqlite3_close_v2(m_db);
 }
 
@@ -103,8 +106,14 @@ bool SqliteRegistry::prepareAll()
               "ON CONFLICT(key_id, fold) DO UPDATE SET type=excluded.type, data=excluded.data");
     m_deleteValue =
         std::make_unique<Statement>(m_db, "DELETE FROM vals WHERE key_id=?1 AND fold=?2");
+    m_begin = std::make_unique<Statement>(m_db, "BEGIN");
+    m_commit = std::make_unique<Statement>(m_db, "COMMIT");
+    // Changes when another connection (this process's or another's) has
+    // committed since this one last looked; our own writes leave it alone.
+    m_dataVersion = std::make_unique<Statement>(m_db, "PRAGMA data_version");
     return m_findKey->ok() && m_insertKey->ok() && m_childKey->ok() && m_queryValue->ok() &&
-           m_setValue->ok() && m_deleteValue->ok();
+           m_setValue->ok() && m_deleteValue->ok() && m_begin->ok() && m_commit->ok() &&
+           m_dataVersion->ok();
 }
 
 long SqliteRegistry::errorCode(int rc) const
@@ -144,14 +153,6 @@ long SqliteRegistry::keyId(Hive hive, const QStringList& segments, qint64* id)
         return limit;
     QString walk = fold(segments.join(QLatin1Char('\\')));
     walk += QLatin1Char('\\');
-    const QString cacheKey = QString::number(hive) + QLatin1Char(':') + walk;
-    if (m_readDepth > 0) {
-        const auto it = m_groupKeys.constFind(cacheKey);
-        if (it != m_groupKeys.constEnd()) {
-            *id = it.value();
-            return *id > 0 ? Success : FileNotFound;
-        }
-    }
     Statement& st = *m_findKey;
     ResetGuard guard{st.get()};
     st.bind(1, static_cast<qint64>(hive));
@@ -160,8 +161,6 @@ long SqliteRegistry::keyId(Hive hive, const QStringList& segments, qint64* id)
     if (rc != SQLITE_ROW && rc != SQLITE_DONE)
         return errorCode(rc);
     *id = rc == SQLITE_ROW ? sqlite3_column_int64(st.get(), 0) : 0;
-    if (m_readDepth > 0)
-        m_groupKeys.insert(cacheKey, *id);
     return *id > 0 ? Success : FileNotFound;
 }
 
@@ -186,7 +185,24 @@ long SqliteRegistry::openKey(Hive hive, const QString& path, Handle* key)
     if (hive != LocalMachine && hive != CurrentUser)
         return InvalidHandle;
     qint64 id = 0;
-    const long rc = keyId(hive, registryPathSegments(path), &id);
+    long rc = Success;
+    if (m_readDepth > 0) {
+        QHash<QString, qint64>& known = m_cache.keys[hive == LocalMachine ? 0 : 1];
+        const auto it = known.constFind(path);
+        if (it != known.constEnd()) {
+            id = it.value();
+            rc = id > 0 ? Success : FileNotFound;
+        } else {
+            needReadTransaction();
+            rc = keyId(hive, registryPathSegments(path), &id);
+            if (rc == Success || rc == FileNotFound) {
+                m_cache.makeRoom();
+                m_cache.keys[hive == LocalMachine ? 0 : 1].insert(path, id);
+            }
+        }
+    } else {
+        rc = keyId(hive, registryPathSegments(path), &id);
+    }
     if (rc == Success)
         *key = newHandle(id);
     return rc;
@@ -258,7 +274,7 @@ long SqliteRegistry::createKey(Hive hive, const QString& path, Handle* key)
             return errorCode(commit);
         }
     }
-    m_groupKeys.clear();
+    m_cache.clear();
     rc = keyId(hive, segments, &id);
     if (rc == Success)
         *key = newHandle(id);
@@ -277,35 +293,59 @@ long SqliteRegistry::queryValue(Handle key, const QString& name, std::uint32_t* 
     if (name.size() > MaxValueNameLength)
         return NameTooLong;
 
-    // Within a read group the store does not change, so a value asked for
-    // twice in a row (its size, then its bytes) is read once.
-    const QString folded = fold(name);
-    const bool remembered = m_readDepth > 0 && m_lastValue.id == id && m_lastValue.fold == folded;
-    if (!remembered) {
+    const StoredValue* value = nullptr;
+    rc = readValue(id, name, &value);
+    if (rc != Success)
+        return rc;
+    if (!value->found)
+        return FileNotFound;
+
+    return answerQuery(value->data, value->type, type, data, size);
+}
+
+long SqliteRegistry::readValue(qint64 id, const QString& name, const StoredValue** value)
+{
+    // Within a read group a value asked for again (its size, then its
+    // bytes; or on the next tick of an unchanged store) is read once.
+    if (m_readDepth > 0) {
+        const auto it = m_cache.values.constFind({id, name});
+        if (it != m_cache.values.constEnd()) {
+            *value = &it.value();
+            return Success;
+        }
+    }
+    if (m_readDepth > 0)
+        needReadTransaction();
+    StoredValue read;
+    {
         Statement& st = *m_queryValue;
         ResetGuard guard{st.get()};
         st.bind(1, id);
-        st.bind(2, folded);
+        st.bind(2, fold(name));
         const int step = st.step();
         if (step != SQLITE_ROW && step != SQLITE_DONE)
             return errorCode(step);
-        m_lastValue = {id, folded, step == SQLITE_ROW, 0, {}};
-        if (step == SQLITE_ROW) {
-            m_lastValue.type = static_cast<std::uint32_t>(sqlite3_column_int64(st.get(), 0));
+        read.found = step == SQLITE_ROW;
+        if (read.found) {
+            read.type = static_cast<std::uint32_t>(sqlite3_column_int64(st.get(), 0));
             const auto* blob = static_cast<const char*>(sqlite3_column_blob(st.get(), 1));
-            m_lastValue.data = QByteArray(blob, sqlite3_column_bytes(st.get(), 1));
+            read.data = QByteArray(blob, sqlite3_column_bytes(st.get(), 1));
         }
     }
-    if (!m_lastValue.found)
-        return FileNotFound;
-
-    return answerQuery(m_lastValue.data, m_lastValue.type, type, data, size);
+    if (m_readDepth == 0) {
+        m_value = std::move(read);
+        *value = &m_value;
+        return Success;
+    }
+    m_cache.makeRoom();
+    *value = &m_cache.values.insert({id, name}, std::move(read)).value();
+    return Success;
 }
 
 long SqliteRegistry::setValue(Handle key, const QString& name, std::uint32_t type,
                               const QByteArray& data)
 {
-    m_lastValue = {};
+    m_cache.clear();
     qint64 id = 0;
     const long rc = resolveForWrite(key, &id);
     if (rc != Success)
@@ -324,7 +364,7 @@ long SqliteRegistry::setValue(Handle key, const QString& name, std::uint32_t typ
 
 long SqliteRegistry::deleteValue(Handle key, const QString& name)
 {
-    m_lastValue = {};
+    m_cache.clear();
     qint64 id = 0;
     const long rc = resolveForWrite(key, &id);
     if (rc != Success)
@@ -359,6 +399,7 @@ bool SqliteRegistry::commitBatch()
     if (!m_inBatch)
         return false;
     m_inBatch = false;
+    m_cache.clear();
     if (exec(m_db, "COMMIT") == SQLITE_OK)
         return true;
     exec(m_db, "ROLLBACK");
@@ -370,28 +411,95 @@ void SqliteRegistry::rollbackBatch()
     if (!m_inBatch)
         return;
     m_inBatch = false;
+    m_cache.clear();
     exec(m_db, "ROLLBACK");
+}
+
+void SqliteRegistry::ReadCache::clear()
+{
+    version = -1;
+    keys[0].clear();
+    keys[1].clear();
+    values.clear();
+}
+
+void SqliteRegistry::ReadCache::makeRoom()
+{
+    if (keys[0].size() + keys[1].size() + values.size() < MaxEntries)
+        return;
+    const qint64 kept = version;
+    clear();
+    version = kept;
+}
+
+void SqliteRegistry::startReadTransaction()
+{
+    qint64 version = -1;
+    {
+        Statement& st = *m_begin;
+        ResetGuard guard{st.get()};
+        m_readTransaction = st.step() == SQLITE_DONE;
+    }
+    if (m_readTransaction) {
+        Statement& st = *m_dataVersion;
+        ResetGuard guard{st.get()};
+        if (st.step() == SQLITE_ROW)
+            version = sqlite3_column_int64(st.get(), 0);
+    }
+    if (version < 0 || version != m_cache.version) {
+        m_cache.clear();
+        m_cache.version = version;
+    }
+}
+
+void SqliteRegistry::needReadTransaction()
+{
+    if (!m_groupOnCache)
+        return;
+    // Whatever was committed in the instant since the group began counts
+    // from here on: the group goes on in a transaction of its own.
+    m_groupOnCache = false;
+    startReadTransaction();
 }
 
 void SqliteRegistry::beginReads()
 {
-    // One read transaction: the group's reads see one committed state, and
-    // the log's index is looked at once rather than once a read.
+    // One read transaction: the group's reads see one committed state. Its
+    // data version tells whether another connection has committed since the
+    // last group; while none has, the cache is that state and the reads
+    // cost no look-up in the file. An unchanged index header says the same
+    // without the transaction.
     if (m_readDepth++ > 0)
         return;
-    m_lastValue = {};
-    if (!m_inBatch && sqlite3_get_autocommit(m_db))
-        m_readTransaction = exec(m_db, "BEGIN") == SQLITE_OK;
+    m_groupOnCache = false;
+    if (m_inBatch || !sqlite3_get_autocommit(m_db)) {
+        m_cache.clear();
+        return;
+    }
+    const std::optional<SqliteWalIndex::Header> header = m_walIndex.header();
+    if (header && header == m_checkedHeader && m_cache.version >= 0) {
+        m_groupOnCache = true;
+        return;
+    }
+    m_checkedHeader = header;
+    startReadTransaction();
+    if (!m_walIndexTried && m_cache.version >= 0) {
+        m_walIndexTried = true;
+        m_walIndex.open(m_db);
+    }
 }
 
 void SqliteRegistry::endReads()
 {
     if (m_readDepth == 0 || --m_readDepth > 0)
         return;
-    m_groupKeys.clear();
-    m_lastValue = {};
+    m_groupOnCache = false;
+    if (m_cache.version < 0)
+        m_cache.clear();
     if (m_readTransaction) {
         m_readTransaction = false;
-        exec(m_db, "COMMIT");
+        Statement& st = *m_commit;
+        ResetGuard guard{st.get()};
+        st.step();
     }
 }
