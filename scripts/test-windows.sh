@@ -6,18 +6,22 @@ set -euo pipefail
 root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 bash "$root/scripts/build-windows.sh" --tests
 
+# Debian's wine64 package puts the loader and the server outside PATH.
+export WINE=${WINE:-$(command -v wine64 || echo /usr/lib/wine/wine64)}
+wineserver=$(dirname "$WINE")/wineserver
+[ -x "$wineserver" ] || wineserver=wineserver
 work=$(mktemp -d /tmp/lantoshut-wine.XXXXXX)
 export WINEPREFIX=$work/prefix WINEDEBUG=-all WINEDLLOVERRIDES=mscoree,mshtml=
 cleanup() {
     # Only this prefix's Wine server, which this script started.
-    WINEPREFIX=$work/prefix wineserver -k 2>/dev/null || true
+    WINEPREFIX=$work/prefix "$wineserver" -k 2>/dev/null || true
     rm -rf "$work"
 }
 trap cleanup EXIT
 echo "Making a Wine prefix"
 started=$(date +%s)
-wine64 wineboot --init >/dev/null 2>&1
-wineserver -w
+"$WINE" wineboot --init >/dev/null 2>&1
+"$wineserver" -w
 echo "Wine prefix ready in $(( $(date +%s) - started )) s"
 
 status=0
@@ -25,6 +29,6 @@ ctest --test-dir "$root/build-windows" -L unit --output-on-failure -j2 || status
 for script in "$root"/tests/windows/*.sh; do
     [ -e "$script" ] || continue
     echo "== $(basename "$script")"
-    bash "$script" "$root/build-windows/bin" || status=1
+    bash "$script" "$root/build-windows/LantoShut" || status=1
 done
 exit $status

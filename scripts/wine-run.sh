@@ -17,4 +17,13 @@ runtime=$(dirname "$(x86_64-w64-mingw32-g++-posix -print-file-name=libstdc++-6.d
 pthread=$(dirname "$(x86_64-w64-mingw32-g++-posix -print-file-name=libwinpthread-1.dll)")
 export WINEPATH="$(zpath "$qt_prefix/bin");$(zpath "$runtime");$(zpath "$pthread")"
 export QT_PLUGIN_PATH=$(zpath "$qt_prefix/plugins")
-exec wine64 "$@"
+# Wine keeps QT_* variables from Windows programs and hands WINEQT_* ones
+# on without the WINE: pass ours on that way (QT_QPA_PLATFORM=offscreen of
+# the tests among them), and let Qt's messages and test output reach
+# standard error rather than the debugger channel.
+export QT_FORCE_STDERR_LOGGING=1
+while IFS='=' read -r name _; do
+    case "$name" in QT_*) export "WINE$name=${!name}" ;; esac
+done < <(env)
+# Debian's wine64 package puts the loader outside PATH.
+exec "${WINE:-$(command -v wine64 || echo /usr/lib/wine/wine64)}" "$@"

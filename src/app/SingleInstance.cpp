@@ -24,7 +24,12 @@ constexpr int kReachTimeoutMs = 5000;
 
 QString singleInstanceKey(const QString& storePath)
 {
-    const QByteArray path = QFileInfo(storePath).absoluteFilePath().toUtf8();
+    // A file is named by its absolute path; a store that is no file (the
+    // Windows registry) by its name as it stands, whatever the current
+    // folder.
+    const QFileInfo file(storePath);
+    const QByteArray path =
+        (file.isRelative() ? storePath : file.absoluteFilePath()).toUtf8();
     return QString::fromLatin1(
         QCryptographicHash::hash(path, QCryptographicHash::Sha256).toHex().left(16));
 }

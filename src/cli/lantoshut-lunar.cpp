@@ -3,6 +3,7 @@
 
 #include "lunar/DateInput.h"
 #include "lunar/NongLi.h"
+#include "platform/ToolStore.h"
 #include "settings/InputEcho.h"
 
 #include <QByteArray>
@@ -70,6 +71,7 @@ private:
 
 int main(int argc, char* argv[])
 {
+    setBinaryStandardOutput();
     Converter converter;
     if (argc > 1) {
         if (std::strcmp(argv[1], "-h") == 0 || std::strcmp(argv[1], "--help") == 0) {

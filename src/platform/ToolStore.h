@@ -57,6 +57,7 @@ QStringList toolArguments(int argc, char* argv[]);
 // rather than a file or a pipe.
 bool standardOutputIsTerminal();
 
-// Makes standard output carry bytes exactly as written: a .reg file is
-// UTF-16, and Windows would otherwise turn each of its 0x0A bytes into two.
+// Makes standard output and standard error carry bytes exactly as written:
+// a .reg file is UTF-16, and Windows would otherwise turn each of its 0x0A
+// bytes into two; the tools' lines end the same on every system.
 void setBinaryStandardOutput();

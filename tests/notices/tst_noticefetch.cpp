@@ -36,6 +36,10 @@ struct Fixture {
     explicit Fixture(const QString& server = {})
     {
         reg.InitDefaultSettings();
+        // Where the system ignores the XDG folders (Windows), an earlier
+        // case's files would still be there.
+        QFile::remove(notices.textsPath());
+        QFile::remove(notices.linksPath());
         if (!server.isEmpty())
             reg.RegWriteString(HKLM, Key::Main, NoticeServers::SettingName, server);
         notices.fetch().setStallTimeout(400);

@@ -12,6 +12,7 @@
 #include "settings/KeyLayout.h"
 #include "settings/ModReg.h"
 
+#include <QFile>
 #include <QTest>
 #include <QTimer>
 
@@ -31,6 +32,10 @@ struct Fixture {
     Fixture()
     {
         reg.InitDefaultSettings();
+        // Where the system ignores the XDG folders (Windows), an earlier
+        // case's files would still be there.
+        QFile::remove(notices.textsPath());
+        QFile::remove(notices.linksPath());
     }
     void put(const QString& path, const QByteArray& bytes)
     {

@@ -26,15 +26,18 @@ private:
     }
 };
 
+// The helper program's file name on this system ("snapshot.exe" on Windows).
+const QString kSnapshot = QStringLiteral("snapshot" LANTOSHUT_EXECUTABLE_SUFFIX);
+
 void TestAppFiles::installedTree()
 {
     QTemporaryDir root;
     const QString prefix = root.path() + QStringLiteral("/unpacked/usr");
     touch(prefix + QStringLiteral("/share/lantoshut/adamant.she"));
     touch(prefix + QStringLiteral("/share/lantoshut/tixing.wav"));
-    touch(prefix + QStringLiteral("/libexec/lantoshut/snapshot"));
+    touch(prefix + u"/libexec/lantoshut/" + kSnapshot);
     // Another package's program of the same name in the shared bin folder.
-    touch(prefix + QStringLiteral("/bin/snapshot"));
+    touch(prefix + u"/bin/" + kSnapshot);
     const QString bin = prefix + QStringLiteral("/bin");
 
     QCOMPARE(AppFiles::assetIn(bin, QStringLiteral("tixing.wav")),
@@ -42,7 +45,7 @@ void TestAppFiles::installedTree()
     QCOMPARE(AppFiles::assetIn(bin + u'/', QStringLiteral("adamant.she")),
              prefix + QStringLiteral("/share/lantoshut/adamant.she"));
     QCOMPARE(AppFiles::helperIn(bin, QStringLiteral("snapshot")),
-             prefix + QStringLiteral("/libexec/lantoshut/snapshot"));
+             QString(prefix + u"/libexec/lantoshut/" + kSnapshot));
     QCOMPARE(AppFiles::missingFilesIn(bin), QStringList());
 }
 
@@ -50,13 +53,14 @@ void TestAppFiles::buildTree()
 {
     QTemporaryDir root;
     const QString bin = root.path() + QStringLiteral("/build/bin");
-    for (const char* name : {"adamant.she", "tixing.wav", "snapshot"})
-        touch(bin + u'/' + QLatin1String(name));
+    for (const QString& name :
+         {QStringLiteral("adamant.she"), QStringLiteral("tixing.wav"), kSnapshot})
+        touch(bin + u'/' + name);
 
     QCOMPARE(AppFiles::assetIn(bin, QStringLiteral("tixing.wav")),
              bin + QStringLiteral("/tixing.wav"));
     QCOMPARE(AppFiles::helperIn(bin, QStringLiteral("snapshot")),
-             bin + QStringLiteral("/snapshot"));
+             QString(bin + u'/' + kSnapshot));
     QCOMPARE(AppFiles::missingFilesIn(bin), QStringList());
 }
 
@@ -72,14 +76,14 @@ void TestAppFiles::incompleteTree()
     // A helper that is nowhere is still named beside the program, so the
     // failed start says which file it wanted.
     QCOMPARE(AppFiles::helperIn(bin, QStringLiteral("snapshot")),
-             bin + QStringLiteral("/snapshot"));
+             QString(bin + u'/' + kSnapshot));
     QCOMPARE(
         AppFiles::missingFilesIn(bin),
         QStringList(
             {QStringLiteral("missing file tixing.wav (looked in %1/share/lantoshut and %1/bin)")
                  .arg(prefix),
-             QStringLiteral("missing file snapshot (looked in %1/libexec/lantoshut and %1/bin)")
-                 .arg(prefix)}));
+             QStringLiteral("missing file %2 (looked in %1/libexec/lantoshut and %1/bin)")
+                 .arg(prefix, kSnapshot)}));
 }
 
 QTEST_GUILESS_MAIN(TestAppFiles)

@@ -123,5 +123,7 @@ bool standardOutputIsTerminal()
 void setBinaryStandardOutput()
 {
     std::fflush(stdout);
+    std::fflush(stderr);
     _setmode(_fileno(stdout), _O_BINARY);
+    _setmode(_fileno(stderr), _O_BINARY);
 }

@@ -18,13 +18,16 @@
 namespace {
 
 // The store is the registry itself: there is no file to open, move aside
-// or find damaged, so its state at start-up is always the plain one.
+// or find damaged; it is only read-only where this user may not write the
+// program's key.
 class WindowsPlatform final : public NativePlatform {
 public:
-    WindowsPlatform() : m_registry(m_codePage), m_autostart(QCoreApplication::applicationFilePath())
+    WindowsPlatform()
+        : m_store(openWindowsStore(m_codePage)),
+          m_autostart(QCoreApplication::applicationFilePath())
     {
         m_platform.emplace(Platform{
-            m_registry,
+            *m_store.registry,
             m_codePage,
             m_clock,
             m_shell,
@@ -39,12 +42,11 @@ public:
     }
 
     const Platform& platform() const override { return *m_platform; }
-    const StoreState& storeState() const override { return m_storeState; }
+    const StoreState& storeState() const override { return m_store; }
 
 private:
     WinCodePage m_codePage;
-    WinRegistry m_registry;
-    StoreState m_storeState;
+    WindowsStore m_store;
     WinClock m_clock;
     WinShell m_shell;
     WinAutostart m_autostart;
