@@ -139,4 +139,6 @@ done
 # Qt's own texts in Chinese, from the same Qt version's Linux package.
 cp /usr/share/qt6/translations/qtbase_zh_CN.qm "$dist/translations/"
 printf '[Paths]\nPrefix = .\nPlugins = plugins\nTranslations = translations\n' >"$dist/qt.conf"
+# Debugging symbols stay in the build tree; the folder only needs the code.
+find "$dist" \( -name '*.exe' -o -name '*.dll' \) -exec x86_64-w64-mingw32-strip --strip-unneeded {} +
 echo "Windows folder: $dist ($(du -sh "$dist" | cut -f1))"
