@@ -131,9 +131,7 @@ cp "$qt_prefix/plugins/styles/qwindowsvistastyle.dll" "$dist/plugins/styles/"
 # The MinGW runtime the compiler links against.
 for dll in libgcc_s_seh-1.dll libstdc++-6.dll libwinpthread-1.dll; do
     found=$(x86_64-w64-mingw32-g++-posix -print-file-name="$dll")
-    [ -f "$found" ] || found=$(find /usr/lib/gcc/x86_64-w64-mingw32 /usr/x86_64-w64-mingw32/lib \
-        -name "$dll" -path '*posix*' 2>/dev/null | head -1)
-    [ -f "$found" ] || found=$(find /usr/x86_64-w64-mingw32/lib -name "$dll" | head -1)
+    [ -f "$found" ] || { echo "the cross compiler does not know $dll" >&2; exit 1; }
     cp "$found" "$dist/"
 done
 # Qt's own texts in Chinese, from the same Qt version's Linux package.

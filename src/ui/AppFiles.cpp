@@ -83,7 +83,7 @@ QStringList missingFilesIn(const QString& programDir)
     QStringList lines;
     for (const Shipped& file : kShipped) {
         const QString installedDir = file.installedDir(programDir);
-        const QString name = installedDir == installedHelperDir(programDir)
+        const QString name = file.installedDir == installedHelperDir
                                  ? executable(QString::fromUtf8(file.name))
                                  : QString::fromUtf8(file.name);
         if (firstFile(installedDir, programDir, name).isEmpty())

@@ -47,13 +47,7 @@ struct Store {
         registry->closeKey(h);
     }
 
-    bool hasKey(const QString& key)
-    {
-        Registry::Handle h = 0;
-        const bool found = registry->openKey(HKLM, key, &h) == Registry::Success;
-        registry->closeKey(h);
-        return found;
-    }
+    bool hasKey(const QString& key) { return StoreEncoding::hasKey(*registry, HKLM, key); }
 
     QTemporaryDir dir;
     IconvCodePage codePage;

@@ -72,4 +72,13 @@ inline QByteArray storedBytes(Registry& registry, Registry::Hive hive, const QSt
     return data;
 }
 
+// Whether the key is there, asked past ModReg.
+inline bool hasKey(Registry& registry, Registry::Hive hive, const QString& key)
+{
+    Registry::Handle h = 0;
+    const bool found = registry.openKey(hive, key, &h) == Registry::Success;
+    registry.closeKey(h);
+    return found;
+}
+
 } // namespace StoreEncoding

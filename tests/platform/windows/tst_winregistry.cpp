@@ -106,10 +106,7 @@ private:
     }
     bool hasKey(Registry::Hive hive, const QString& path)
     {
-        Registry::Handle h = 0;
-        const bool found = m_registry->openKey(hive, path, &h) == Registry::Success;
-        m_registry->closeKey(h);
-        return found;
+        return StoreEncoding::hasKey(*m_registry, hive, path);
     }
 
     QString m_root;
