@@ -202,8 +202,7 @@ void WinRegistry::remember(Handle key, const QString& name)
     m_undo.append(undo);
 }
 
-long WinRegistry::setValue(Handle key, const QString& name, std::uint32_t type,
-                           const QByteArray& data)
+long WinRegistry::beginChange(Handle key, const QString& name)
 {
     if (!m_open.contains(key))
         return InvalidHandle;
@@ -211,17 +210,21 @@ long WinRegistry::setValue(Handle key, const QString& name, std::uint32_t type,
         return NameTooLong;
     if (m_inBatch)
         remember(key, name);
+    return Success;
+}
+
+long WinRegistry::setValue(Handle key, const QString& name, std::uint32_t type,
+                           const QByteArray& data)
+{
+    if (const long rc = beginChange(key, name); rc != Success)
+        return rc;
     return setRaw(native(key), name, type, type == Sz ? registryBytes(m_codePage, data) : data);
 }
 
 long WinRegistry::deleteValue(Handle key, const QString& name)
 {
-    if (!m_open.contains(key))
-        return InvalidHandle;
-    if (name.size() > MaxValueNameLength)
-        return NameTooLong;
-    if (m_inBatch)
-        remember(key, name);
+    if (const long rc = beginChange(key, name); rc != Success)
+        return rc;
     return RegDeleteValueW(native(key), wide(name));
 }
 

@@ -68,6 +68,9 @@ private:
     long readRaw(Handle key, const QString& name, std::uint32_t* type, QByteArray* raw) const;
     long createPath(Hive hive, const QStringList& segments, Handle* key);
     void remember(Handle key, const QString& name);
+    // What every change of a value checks first: an open key, a name
+    // within the limit; in a batch the old value is remembered.
+    long beginChange(Handle key, const QString& name);
     Handle track(void* hkey, Hive hive, const QString& path);
 
     const CodePage& m_codePage;
