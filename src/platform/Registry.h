@@ -69,10 +69,12 @@ public:
     virtual long deleteValue(Handle key, const QString& name) = 0;
     virtual long closeKey(Handle key) = 0;
 
-    // Groups writes so that they all land or none does (used by imports).
-    // A back end without transactions applies them one by one.
-    virtual bool beginBatch() { return true; }
-    virtual bool commitBatch() { return true; }
+    // Groups writes so that they all land or none does: every save of more
+    // than one value, and imports. Both return a result code (0: the batch
+    // began, or all of it landed). A back end without transactions applies
+    // the writes one by one.
+    virtual long beginBatch() { return Success; }
+    virtual long commitBatch() { return Success; }
     virtual void rollbackBatch() {}
 
     // Groups reads so that they see one state of the store and pay for one

@@ -37,6 +37,27 @@ public:
     // Creates the key path when missing, then removes the value.
     void RegDeleteValueName(Registry::Hive hive, const QString& keyPath, const QString& valueName);
 
+    // Writes made while a batch is open land together or not at all: a save
+    // of several values never leaves half of them behind, whatever stops it
+    // (a kill, a full disk, another process holding the store). Batches
+    // opened inside an open batch join it; the outermost one commits.
+    class WriteBatch {
+    public:
+        explicit WriteBatch(ModReg& reg);
+        // Rolls back whatever was not committed.
+        ~WriteBatch();
+        WriteBatch(const WriteBatch&) = delete;
+        WriteBatch& operator=(const WriteBatch&) = delete;
+        // true when every write of the batch landed and, for the outermost
+        // batch, the store committed them. Otherwise nothing of the batch is
+        // stored and RegLastWriteError says why.
+        bool commit();
+
+    private:
+        ModReg& m_reg;
+        bool m_done = false;
+    };
+
     // The section keys and the defaults a first start writes.
     void InitDefaultSettings();
     void MarkFirstRunDone();
@@ -58,4 +79,7 @@ private:
     const CodePage& m_codePage;
     long m_lastError = 0;
     long m_lastWriteError = 0;
+    // Open write batches, and the first failure within them (0: none).
+    int m_batchDepth = 0;
+    long m_batchError = 0;
 };

@@ -73,8 +73,8 @@ QString nameFault(QStringView name, const QString& what)
 long apply(Registry& registry, const QList<Operation>& operations, int* failedLine)
 {
     *failedLine = 0;
-    if (!registry.beginBatch())
-        return Registry::IoFailed;
+    if (const long begun = registry.beginBatch(); begun != Registry::Success)
+        return begun;
     for (const Operation& op : operations) {
         Registry::Handle key = 0;
         long rc = registry.createKey(op.hive, op.keyPath, &key);
@@ -94,7 +94,7 @@ long apply(Registry& registry, const QList<Operation>& operations, int* failedLi
             return rc;
         }
     }
-    return registry.commitBatch() ? Registry::Success : Registry::IoFailed;
+    return registry.commitBatch();
 }
 
 } // namespace RegFile

@@ -113,8 +113,8 @@ public:
     }
     long deleteValue(Handle k, const QString& n) override { return m_inner.deleteValue(k, n); }
     long closeKey(Handle k) override { return m_inner.closeKey(k); }
-    bool beginBatch() override { return m_inner.beginBatch(); }
-    bool commitBatch() override { return m_inner.commitBatch(); }
+    long beginBatch() override { return m_inner.beginBatch(); }
+    long commitBatch() override { return m_inner.commitBatch(); }
     void rollbackBatch() override { m_inner.rollbackBatch(); }
 
 private:

@@ -386,24 +386,28 @@ long SqliteRegistry::closeKey(Handle key)
     return m_handles.remove(key) ? Success : InvalidHandle;
 }
 
-bool SqliteRegistry::beginBatch()
+long SqliteRegistry::beginBatch()
 {
-    if (m_readOnly || m_inBatch || m_readTransaction)
-        return false;
-    m_inBatch = exec(m_db, "BEGIN IMMEDIATE") == SQLITE_OK;
-    return m_inBatch;
+    if (m_readOnly)
+        return AccessDenied;
+    if (m_inBatch || m_readTransaction)
+        return Busy;
+    const int rc = exec(m_db, "BEGIN IMMEDIATE");
+    m_inBatch = rc == SQLITE_OK;
+    return errorCode(rc);
 }
 
-bool SqliteRegistry::commitBatch()
+long SqliteRegistry::commitBatch()
 {
     if (!m_inBatch)
-        return false;
+        return InvalidParameter;
     m_inBatch = false;
     m_cache.clear();
-    if (exec(m_db, "COMMIT") == SQLITE_OK)
-        return true;
+    const int rc = exec(m_db, "COMMIT");
+    if (rc == SQLITE_OK)
+        return Success;
     exec(m_db, "ROLLBACK");
-    return false;
+    return errorCode(rc);
 }
 
 void SqliteRegistry::rollbackBatch()

@@ -62,8 +62,8 @@ public:
     long deleteValue(Handle key, const QString& name) override;
     long closeKey(Handle key) override;
 
-    bool beginBatch() override;
-    bool commitBatch() override;
+    long beginBatch() override;
+    long commitBatch() override;
     void rollbackBatch() override;
     void beginReads() override;
     void endReads() override;

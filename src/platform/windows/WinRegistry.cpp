@@ -235,22 +235,22 @@ long WinRegistry::closeKey(Handle key)
     return RegCloseKey(native(key));
 }
 
-bool WinRegistry::beginBatch()
+long WinRegistry::beginBatch()
 {
     if (m_inBatch)
-        return false;
+        return Busy;
     m_inBatch = true;
     m_undo.clear();
-    return true;
+    return Success;
 }
 
-bool WinRegistry::commitBatch()
+long WinRegistry::commitBatch()
 {
     if (!m_inBatch)
-        return false;
+        return InvalidParameter;
     m_inBatch = false;
     m_undo.clear();
-    return true;
+    return Success;
 }
 
 void WinRegistry::rollbackBatch()

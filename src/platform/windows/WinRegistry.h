@@ -37,8 +37,8 @@ public:
     // The registry has no transactions of its own here: a batch remembers
     // what each write replaced and each key it made, and a rollback puts
     // them back.
-    bool beginBatch() override;
-    bool commitBatch() override;
+    long beginBatch() override;
+    long commitBatch() override;
     void rollbackBatch() override;
 
     // The names of the key's subkeys as stored, in no particular order.
