@@ -236,6 +236,7 @@ void TestPlainText::messageBoxShowsLiterally()
     // The real box, no test handler: looked at while it is open, then
     // answered.
     const QString text = QStringLiteral("<b>x</b> 无法打开 <img src=\"/dev/zero\">");
+    AddressSpaceCap cap(512LL * 1024 * 1024);
     Qt::TextFormat format = Qt::AutoText;
     QString shown;
     QTimer look;
