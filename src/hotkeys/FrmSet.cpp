@@ -63,6 +63,7 @@ void FrmSet::addMissingHotkeysNote()
     // so the settings are ready for an X11 session.
     auto* note = new QLabel(HotkeyText::NoGlobalShortcuts, this);
     note->setObjectName(QStringLiteral("LblNoShortcuts"));
+    note->setTextFormat(Qt::PlainText);
     note->setWordWrap(true);
     note->setStyleSheet(QStringLiteral("color: #d00000;"));
     const int room = 50;

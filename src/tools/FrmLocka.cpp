@@ -81,6 +81,7 @@ FrmLocka::FrmLocka(ModReg& reg, const Clock& clock, WindowEffects& effects, QMen
     for (const Slot& slot : kStrip) {
         auto* label = new QLabel(this);
         label->setObjectName(QStringLiteral("Image2_%1").arg(slot.index));
+        label->setTextFormat(Qt::PlainText);
         label->setGeometry(slot.x, 0, slot.width, kPictureHeight);
         if (slot.tip)
             label->setToolTip(QLatin1String(slot.tip));
