@@ -33,6 +33,8 @@ public:
     {
         m_refuseWrites = refuse;
         m_refuseCode = code;
+        if (!refuse)
+            m_writesLeft = -1;
     }
 
     // Lets the next count writes (values set or deleted) through, then
