@@ -32,8 +32,7 @@ inline const QString NoIdleTime = QStringLiteral(
 
 // "执行" whose entries the store refused: nothing is armed. %1: why, in the
 // words of storeErrorText.
-inline const QString NotSaved =
-    QStringLiteral("定时关机设置未能保存(%1),定时关机服务未启用,请稍后再试！");
+inline const QString NotSaved = QStringLiteral("定时关机设置未能保存(%1),定时关机服务未启用！");
 // A command refused after its daily schedule was stored, as "执行" stores
 // before it checks: the next start arms what was kept.
 inline const QString DailyKept =
