@@ -71,7 +71,8 @@ const char kExamples[] =
     "\n"
     "A command goes to the running program, which is started in the tray when\n"
     "none runs. It is checked as the dialog \"定时关机设置\" checks \"执行\".\n"
-    "Exit status: 0 done; 1 a usage error or a refusal, told on standard error.\n";
+    "Exit status: 0 done; 1 a usage error, a refusal or a choice the settings\n"
+    "could not keep, told on standard error.\n";
 
 QString helpText(const QCommandLineParser& parser)
 {

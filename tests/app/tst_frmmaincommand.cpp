@@ -208,10 +208,7 @@ void TestFrmMainCommand::notSaved()
     for (const auto& [name, value] : old)
         f.store(Key::Shut, QLatin1String(name), QLatin1String(value));
     f.window().armShut({600, false}, QStringLiteral("注销计算机"), 2);
-    if (writesLeft < 0)
-        f.p.registry.setRefuseWrites(true, code);
-    else
-        f.p.registry.refuseWritesAfter(writesLeft, code);
+    f.p.registry.refuseWritesFrom(writesLeft, code);
 
     const Answer reply = f.window().runCommand(command(args.toUtf8().constData()));
     QCOMPARE(reply.exitCode, 1);

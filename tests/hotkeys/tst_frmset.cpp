@@ -221,10 +221,7 @@ void TstFrmSet::refusingStoreIsReported()
 
     Fixture f;
     f.open();
-    if (writesLeft < 0)
-        f.fake.registry.setRefuseWrites(true, code);
-    else
-        f.fake.registry.refuseWritesAfter(writesLeft, code);
+    f.fake.registry.refuseWritesFrom(writesLeft, code);
     f.fake.registry.calls.clear();
     f.check(0)->setChecked(true);
     f.check(1)->setChecked(true);

@@ -219,10 +219,7 @@ void TestPeriod::notSavedIsNotInForce()
     Fixture f;
     f.openDialog();
     f.check(1)->setChecked(true);
-    if (writesLeft < 0)
-        f.p.registry.setRefuseWrites(true, code);
-    else
-        f.p.registry.refuseWritesAfter(writesLeft, code);
+    f.p.registry.refuseWritesFrom(writesLeft, code);
     f.dialog->findChild<QPushButton*>(u"Command1"_s)->click();
 
     QCOMPARE(f.answers.asked.size(), 1);

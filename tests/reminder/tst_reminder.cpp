@@ -158,10 +158,7 @@ void TestReminder::notSavedIsNotArmed()
     FrmPromt* dialog = f.openDialog();
     dialog->findChild<QTimeEdit*>(u"DTtime"_s)->setTime(QTime(22, 30));
     dialog->findChild<QPlainTextEdit*>(u"Text1"_s)->setPlainText(u"喝水"_s);
-    if (writesLeft < 0)
-        f.p.registry.setRefuseWrites(true, code);
-    else
-        f.p.registry.refuseWritesAfter(writesLeft, code);
+    f.p.registry.refuseWritesFrom(writesLeft, code);
     dialog->findChild<QPushButton*>(u"Command1"_s)->click();
 
     QCOMPARE(f.answers.asked.size(), 1);

@@ -227,10 +227,7 @@ void TestFrmShut::notSaved()
     f.choose(option.toLatin1().constData());
     f.child<QLineEdit>("Text1")->setText(u"7"_s);
     f.child<QComboBox>("Combo1")->setCurrentIndex(1);
-    if (writesLeft < 0)
-        f.p.registry.setRefuseWrites(true, code);
-    else
-        f.p.registry.refuseWritesAfter(writesLeft, code);
+    f.p.registry.refuseWritesFrom(writesLeft, code);
     f.execute();
 
     // Told, in the dialog's own box; nothing armed, the dialog stays open.

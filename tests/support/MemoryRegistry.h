@@ -44,6 +44,15 @@ public:
         m_writesLeft = count;
         m_refuseCode = code;
     }
+    // A test table's column: a negative count refuses everything, the
+    // beginning of a batch included; otherwise as refuseWritesAfter.
+    void refuseWritesFrom(int count, long code)
+    {
+        if (count < 0)
+            setRefuseWrites(true, code);
+        else
+            refuseWritesAfter(count, code);
+    }
     // The next commit fails with code and nothing of the batch stays.
     void failNextCommit(long code = IoFailed) { m_commitFailure = code; }
 
