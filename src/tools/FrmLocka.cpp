@@ -157,10 +157,14 @@ void FrmLocka::mouseReleaseEvent(QMouseEvent* event)
 
 void FrmLocka::closeEvent(QCloseEvent* event)
 {
+    // Left and Top together: half a position would put the clock where
+    // the user never left it.
     const QPoint at = pos();
+    ModReg::WriteBatch save(m_reg);
     m_reg.RegWriteString(Registry::LocalMachine, Key::Loction, QStringLiteral("Left"),
                          ClockFace::storedText(at.x()));
     m_reg.RegWriteString(Registry::LocalMachine, Key::Loction, QStringLiteral("Top"),
                          ClockFace::storedText(at.y()));
+    save.commit();
     QWidget::closeEvent(event);
 }
