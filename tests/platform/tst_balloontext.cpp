@@ -8,8 +8,9 @@
 using namespace Qt::StringLiterals;
 
 // A balloon's text as it goes to the desktop, on a private session bus that
-// this test starts: escaped only where our tray icon is on the bus and the
-// notification server reads markup, asked again for every balloon.
+// this test starts: escaped only where a StatusNotifier host puts Qt's tray
+// icon on the bus and the notification server reads markup, which is asked
+// again for every balloon.
 
 namespace {
 // A notice line or program path that looks like markup, with an image the
@@ -34,7 +35,7 @@ private Q_SLOTS:
 
 private:
     bool startServer(const QString& capabilities);
-    void setTrayOnBus(bool onBus);
+    bool startTrayHost();
     // prepare() hands on `expected` for kHostile, from the event loop.
     void expectBody(NotificationBalloonText& text, const QString& expected);
 
@@ -49,7 +50,6 @@ void TestBalloonText::initTestCase()
 void TestBalloonText::cleanup()
 {
     m_bus.stopTemplate();
-    setTrayOnBus(false);
 }
 
 bool TestBalloonText::startServer(const QString& capabilities)
@@ -62,14 +62,14 @@ bool TestBalloonText::startServer(const QString& capabilities)
     return started;
 }
 
-// Stands in for Qt's tray icon living on the bus: the name it takes there.
-void TestBalloonText::setTrayOnBus(bool onBus)
+// A panel that shows StatusNotifier icons: Qt puts its tray icon on the bus.
+bool TestBalloonText::startTrayHost()
 {
-    const QString name = NotificationBalloonText::trayItemNamePrefix() + u'1';
-    if (onBus)
-        QVERIFY(m_bus.control().registerService(name));
-    else
-        m_bus.control().unregisterService(name);
+    const bool started = m_bus.startSessionTemplate(u"status_notifier_watcher.py"_s,
+                                                    u"org.kde.StatusNotifierWatcher"_s);
+    if (!started)
+        qWarning("%s", qPrintable(m_bus.error()));
+    return started;
 }
 
 void TestBalloonText::expectBody(NotificationBalloonText& text, const QString& expected)
@@ -113,7 +113,8 @@ void TestBalloonText::followsTheDesktop_data()
         << true << u"body body-markup"_s << true << kHostileEscaped;
     QTest::newRow("server shows plain text") << true << u"body icon-static"_s << true << kHostile;
     QTest::newRow("server shows no body at all") << true << QString() << true << kHostile;
-    // An XEmbed tray: Qt draws the balloon itself, as plain text.
+    // No StatusNotifier host, so an XEmbed tray: Qt draws the balloon
+    // itself, as plain text.
     QTest::newRow("tray not on the bus") << true << u"body body-markup"_s << false << kHostile;
     // No answer to go by: an "&lt;" is the lesser harm.
     QTest::newRow("no server answers") << false << QString() << true << kHostileEscaped;
@@ -128,23 +129,25 @@ void TestBalloonText::followsTheDesktop()
 
     if (server)
         QVERIFY(startServer(capabilities));
-    setTrayOnBus(trayOnBus);
+    if (trayOnBus)
+        QVERIFY(startTrayHost());
     NotificationBalloonText text(m_bus.control());
     expectBody(text, expected);
 }
 
 void TestBalloonText::askedForEachBalloon()
 {
-    setTrayOnBus(true);
-    NotificationBalloonText text(m_bus.control());
+    QVERIFY(startTrayHost());
     QVERIFY(startServer(u"body"_s));
+    NotificationBalloonText text(m_bus.control());
     expectBody(text, kHostile);
     if (QTest::currentTestFailed())
         return;
 
     // Another notification server takes the name, as when the user
-    // switches desktops' notification daemons.
+    // switches notification daemons.
     m_bus.stopTemplate();
+    QVERIFY(startTrayHost());
     QVERIFY(startServer(u"body body-markup"_s));
     expectBody(text, kHostileEscaped);
 }

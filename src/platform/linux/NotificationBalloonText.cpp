@@ -1,11 +1,12 @@
 #include "platform/linux/NotificationBalloonText.h"
 
-#include <QCoreApplication>
 #include <QDBusMessage>
+#include <QDBusMetaType>
 #include <QDBusPendingCallWatcher>
+#include <QDBusVariant>
 #include <QStringList>
 
-#include <algorithm>
+#include <utility>
 
 using namespace Qt::StringLiterals;
 
@@ -13,6 +14,23 @@ NotificationBalloonText::NotificationBalloonText(const QDBusConnection& bus, int
                                                  QObject* parent)
     : QObject(parent), m_bus(bus), m_timeoutMs(timeoutMs)
 {
+    // Without a session bus Qt's tray icon cannot live on it either.
+    if (!m_bus.isConnected()) {
+        m_trayOnBus = false;
+        return;
+    }
+    QDBusMessage host = QDBusMessage::createMethodCall(
+        u"org.kde.StatusNotifierWatcher"_s, u"/StatusNotifierWatcher"_s,
+        u"org.freedesktop.DBus.Properties"_s, u"Get"_s);
+    host << u"org.kde.StatusNotifierWatcher"_s << u"IsStatusNotifierHostRegistered"_s;
+    await(m_bus.asyncCall(host, m_timeoutMs), [this](const QDBusMessage& reply) {
+        // No watcher, or one without a host: Qt's icon goes to the XEmbed
+        // tray and draws its balloons itself, as plain text.
+        m_trayOnBus = reply.type() == QDBusMessage::ReplyMessage &&
+                      qdbus_cast<QDBusVariant>(reply.arguments().value(0)).variant().toBool();
+        for (const auto& waiting : std::exchange(m_waiting, {}))
+            waiting();
+    });
 }
 
 QString NotificationBalloonText::body(const QString& text, bool serverReadsMarkup)
@@ -20,49 +38,30 @@ QString NotificationBalloonText::body(const QString& text, bool serverReadsMarku
     return serverReadsMarkup ? text.toHtmlEscaped() : text;
 }
 
-QString NotificationBalloonText::trayItemNamePrefix()
-{
-    return u"org.kde.StatusNotifierItem-%1-"_s.arg(QCoreApplication::applicationPid());
-}
-
 void NotificationBalloonText::prepare(const QString& text, Ready ready)
 {
-    // Without a session bus Qt's tray icon cannot live on it either.
-    if (!m_bus.isConnected()) {
+    if (!m_trayOnBus)
+        m_waiting.push_back([this, text, ready = std::move(ready)] { prepare(text, ready); });
+    else if (*m_trayOnBus)
+        askServer(text, std::move(ready));
+    else
         ready(text);
-        return;
-    }
-    const QDBusMessage names =
-        QDBusMessage::createMethodCall(u"org.freedesktop.DBus"_s, u"/org/freedesktop/DBus"_s,
-                                       u"org.freedesktop.DBus"_s, u"ListNames"_s);
-    await(m_bus.asyncCall(names, m_timeoutMs),
-          [this, text, ready = std::move(ready)](const QDBusMessage& reply) {
-              if (reply.type() == QDBusMessage::ReplyMessage) {
-                  const QStringList owned = reply.arguments().value(0).toStringList();
-                  const QString prefix = trayItemNamePrefix();
-                  // No icon of ours on the bus: Qt draws the balloon itself, as
-                  // plain text.
-                  if (std::none_of(owned.cbegin(), owned.cend(), [&prefix](const QString& name) {
-                          return name.startsWith(prefix);
-                      })) {
-                      ready(text);
-                      return;
-                  }
-              }
-              QDBusMessage capabilities = QDBusMessage::createMethodCall(
-                  u"org.freedesktop.Notifications"_s, u"/org/freedesktop/Notifications"_s,
-                  u"org.freedesktop.Notifications"_s, u"GetCapabilities"_s);
-              await(m_bus.asyncCall(capabilities, m_timeoutMs),
-                    [text, ready](const QDBusMessage& answer) {
-                        // A server that did not tell may still take the balloon.
-                        // Then it is escaped: an "&lt;" on the screen is better
-                        // than markup we did not write, or an image loaded from
-                        // wherever it points.
-                        const bool plain =
-                            answer.type() == QDBusMessage::ReplyMessage &&
-                            !answer.arguments().value(0).toStringList().contains(u"body-markup"_s);
-                        ready(body(text, !plain));
-                    });
+}
+
+void NotificationBalloonText::askServer(const QString& text, Ready ready)
+{
+    const QDBusMessage capabilities = QDBusMessage::createMethodCall(
+        u"org.freedesktop.Notifications"_s, u"/org/freedesktop/Notifications"_s,
+        u"org.freedesktop.Notifications"_s, u"GetCapabilities"_s);
+    await(m_bus.asyncCall(capabilities, m_timeoutMs),
+          [text, ready = std::move(ready)](const QDBusMessage& answer) {
+              // A server that did not tell may still take the balloon. Then
+              // it is escaped: an "&lt;" on the screen is better than markup
+              // we did not write, or an image loaded from wherever it points.
+              const bool plain =
+                  answer.type() == QDBusMessage::ReplyMessage &&
+                  !answer.arguments().value(0).toStringList().contains(u"body-markup"_s);
+              ready(body(text, !plain));
           });
 }
 

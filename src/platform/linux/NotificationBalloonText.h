@@ -5,6 +5,9 @@
 #include <QDBusConnection>
 #include <QObject>
 
+#include <optional>
+#include <vector>
+
 class QDBusPendingCall;
 
 // The tray icon's balloons on a Linux desktop. Where the session has a
@@ -15,9 +18,11 @@ class QDBusPendingCall;
 // Qt's own balloon on an XEmbed tray shows plain text, and so does a server
 // without markup, which would show "&lt;" to the user.
 //
-// The desktop is asked for each balloon, in the background, since the
-// notification server may have been replaced since the last one; balloons
-// are rare, so the two short questions cost nothing.
+// Qt chooses where its tray icon lives once, when the program makes its
+// first one, by asking the StatusNotifier watcher whether a host is there;
+// so is this asked once, when the program starts, in the background. The
+// notification server's capabilities are asked for each balloon, since the
+// server may have been replaced since the last one; balloons are rare.
 class NotificationBalloonText final : public QObject, public BalloonText {
     Q_OBJECT
 public:
@@ -36,15 +41,15 @@ public:
     // would be refused by those whose markup has no such tag.
     static QString body(const QString& text, bool serverReadsMarkup);
 
-    // The start of the bus names under which this process's tray icons live
-    // on the session bus (the StatusNotifierItem convention: the process
-    // id and a count).
-    static QString trayItemNamePrefix();
-
 private:
+    void askServer(const QString& text, Ready ready);
     // Calls `then` with the reply, or with the error when none came in time.
     void await(const QDBusPendingCall& call, std::function<void(const QDBusMessage&)> then);
 
     QDBusConnection m_bus;
     int m_timeoutMs;
+    // Whether Qt's tray icon lives on the bus; unknown until the watcher
+    // answered, and balloons wait for that meanwhile.
+    std::optional<bool> m_trayOnBus;
+    std::vector<std::function<void()>> m_waiting;
 };
