@@ -1,5 +1,7 @@
 #include "app/SystemTray.h"
 
+#include "platform/BalloonText.h"
+#include "platform/NativePlatform.h"
 #include "ui/BalloonQueue.h"
 
 #include <QMenu>
@@ -13,17 +15,16 @@ constexpr int kBalloonMs = 10000;
 constexpr int kMinShowMs = 6000;
 } // namespace
 
-SystemTray::SystemTray(QObject* parent) : Tray(parent)
+SystemTray::SystemTray(QObject* parent) : Tray(parent), m_text(nativeBalloonText())
 {
     m_balloons = new BalloonQueue(
         kMinShowMs,
         [this](const BalloonQueue::Balloon& b) {
             if (!m_icon)
                 return;
-            if (b.icon == TrayPicture)
-                m_icon->showMessage(b.title, b.text, m_icon->icon(), kBalloonMs);
-            else
-                m_icon->showMessage(b.title, b.text, QSystemTrayIcon::Information, kBalloonMs);
+            m_text->prepare(b.text, [this, title = b.title, icon = b.icon](const QString& body) {
+                showBalloon(title, body, static_cast<BalloonIcon>(icon));
+            });
         },
         this);
 }
@@ -59,6 +60,17 @@ void SystemTray::balloon(const QString& title, const QString& text, BalloonIcon 
 {
     if (m_icon)
         m_balloons->add({title, text, icon});
+}
+
+void SystemTray::showBalloon(const QString& title, const QString& body, BalloonIcon icon)
+{
+    // The icon may have gone while the desktop was asked about the text.
+    if (!m_icon || !m_icon->isVisible())
+        return;
+    if (icon == TrayPicture)
+        m_icon->showMessage(title, body, m_icon->icon(), kBalloonMs);
+    else
+        m_icon->showMessage(title, body, QSystemTrayIcon::Information, kBalloonMs);
 }
 
 void SystemTray::remove()

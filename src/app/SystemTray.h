@@ -4,12 +4,16 @@
 
 #include <QIcon>
 
+#include <memory>
+
 class BalloonQueue;
+class BalloonText;
 class QSystemTrayIcon;
 
 // The tray icon through QSystemTrayIcon: an XEmbed or StatusNotifier tray on
 // Linux, the notification area on Windows. Balloons reach the freedesktop
-// notification service where the desktop has one. Balloons come one after
+// notification service where the desktop has one, in the form that shows
+// their text letter for letter (see BalloonText). Balloons come one after
 // the other (see BalloonQueue).
 class SystemTray final : public Tray {
     Q_OBJECT
@@ -23,6 +27,9 @@ public:
     void remove() override;
 
 private:
+    void showBalloon(const QString& title, const QString& body, BalloonIcon icon);
+
+    std::unique_ptr<BalloonText> m_text;
     QSystemTrayIcon* m_icon = nullptr;
     BalloonQueue* m_balloons = nullptr;
 };

@@ -8,6 +8,7 @@
 
 #include <memory>
 
+class BalloonText;
 class CodePage;
 
 // The real back ends of the system the program was built for, made once by
@@ -39,3 +40,6 @@ public:
 // This system's own code page 936 conversion, for the command-line tools
 // and the tests.
 std::unique_ptr<CodePage> nativeCodePage();
+
+// How this system's tray shows a balloon's text, for the tray icon.
+std::unique_ptr<BalloonText> nativeBalloonText();

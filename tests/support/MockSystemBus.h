@@ -28,7 +28,12 @@ public:
     }
 
     // Starts the daemon; false (with error()) when it could not.
-    bool start()
+    bool start() { return startDaemon() && connectControl(); }
+
+    // start() in two steps, for a test that must start the daemon before
+    // its QApplication (which may connect to the session bus at once) and
+    // connect to it after.
+    bool startDaemon()
     {
         m_address = QStringLiteral("unix:path=") + m_dir.filePath(QStringLiteral("system_bus"));
         m_daemon.setProgram(QStringLiteral("dbus-daemon"));
@@ -38,6 +43,10 @@ public:
         m_daemon.start();
         if (!m_daemon.waitForStarted(5000) || !m_daemon.waitForReadyRead(5000))
             return fail(QStringLiteral("dbus-daemon did not start: ") + m_daemon.errorString());
+        return true;
+    }
+    bool connectControl()
+    {
         m_control = QDBusConnection::connectToBus(m_address, QStringLiteral("mock-control"));
         return m_control.isConnected() || fail(m_control.lastError().message());
     }
@@ -69,6 +78,14 @@ public:
         return startMock(QStringLiteral("--session"),
                          QStringLiteral(LANTOSHUT_MOCK_TEMPLATES "/") + templateFile, busName,
                          parametersJson, extraEnv);
+    }
+
+    // One of dbusmock's own templates (notification_daemon, …) on the bus
+    // that stands in for the session bus.
+    bool startStockSessionTemplate(const QString& templateName, const QString& busName,
+                                   const QString& parametersJson = {})
+    {
+        return startMock(QStringLiteral("--session"), templateName, busName, parametersJson, {});
     }
 
     // Stops every mock started so far.

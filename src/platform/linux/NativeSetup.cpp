@@ -1,6 +1,6 @@
 #include "platform/NativePlatform.h"
-
 #include "platform/linux/IconvCodePage.h"
+#include "platform/linux/NotificationBalloonText.h"
 #include "platform/linux/UserStore.h"
 
 QString NativePlatform::storeLocation()
@@ -11,4 +11,10 @@ QString NativePlatform::storeLocation()
 std::unique_ptr<CodePage> nativeCodePage()
 {
     return std::make_unique<IconvCodePage>();
+}
+
+std::unique_ptr<BalloonText> nativeBalloonText()
+{
+    // The session bus Qt's tray icon lives on, where it does.
+    return std::make_unique<NotificationBalloonText>(QDBusConnection::sessionBus());
 }

@@ -1,5 +1,5 @@
+#include "platform/BalloonText.h"
 #include "platform/NativePlatform.h"
-
 #include "platform/windows/WinCodePage.h"
 
 QString NativePlatform::storeLocation()
@@ -12,4 +12,10 @@ QString NativePlatform::storeLocation()
 std::unique_ptr<CodePage> nativeCodePage()
 {
     return std::make_unique<WinCodePage>();
+}
+
+std::unique_ptr<BalloonText> nativeBalloonText()
+{
+    // The notification area shows a balloon's text as plain text.
+    return std::make_unique<PlainBalloonText>();
 }

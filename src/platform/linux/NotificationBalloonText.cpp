@@ -1,0 +1,78 @@
+#include "platform/linux/NotificationBalloonText.h"
+
+#include <QDBusMessage>
+#include <QDBusMetaType>
+#include <QDBusPendingCallWatcher>
+#include <QDBusVariant>
+#include <QStringList>
+
+#include <utility>
+
+using namespace Qt::StringLiterals;
+
+NotificationBalloonText::NotificationBalloonText(const QDBusConnection& bus, int timeoutMs,
+                                                 QObject* parent)
+    : QObject(parent), m_bus(bus), m_timeoutMs(timeoutMs)
+{
+    // Without a session bus Qt's tray icon cannot live on it either.
+    if (!m_bus.isConnected()) {
+        m_trayOnBus = false;
+        return;
+    }
+    QDBusMessage host = QDBusMessage::createMethodCall(
+        u"org.kde.StatusNotifierWatcher"_s, u"/StatusNotifierWatcher"_s,
+        u"org.freedesktop.DBus.Properties"_s, u"Get"_s);
+    host << u"org.kde.StatusNotifierWatcher"_s << u"IsStatusNotifierHostRegistered"_s;
+    await(m_bus.asyncCall(host, m_timeoutMs), [this](const QDBusMessage& reply) {
+        // No watcher, or one without a host: Qt's icon goes to the XEmbed
+        // tray and draws its balloons itself, as plain text.
+        m_trayOnBus = reply.type() == QDBusMessage::ReplyMessage &&
+                      qdbus_cast<QDBusVariant>(reply.arguments().value(0)).variant().toBool();
+        for (const auto& waiting : std::exchange(m_waiting, {}))
+            waiting();
+    });
+}
+
+QString NotificationBalloonText::body(const QString& text, bool serverReadsMarkup)
+{
+    return serverReadsMarkup ? text.toHtmlEscaped() : text;
+}
+
+void NotificationBalloonText::prepare(const QString& text, Ready ready)
+{
+    if (!m_trayOnBus)
+        m_waiting.push_back([this, text, ready = std::move(ready)] { prepare(text, ready); });
+    else if (*m_trayOnBus)
+        askServer(text, std::move(ready));
+    else
+        ready(text);
+}
+
+void NotificationBalloonText::askServer(const QString& text, Ready ready)
+{
+    const QDBusMessage capabilities = QDBusMessage::createMethodCall(
+        u"org.freedesktop.Notifications"_s, u"/org/freedesktop/Notifications"_s,
+        u"org.freedesktop.Notifications"_s, u"GetCapabilities"_s);
+    await(m_bus.asyncCall(capabilities, m_timeoutMs),
+          [text, ready = std::move(ready)](const QDBusMessage& answer) {
+              // A server that did not tell may still take the balloon. Then
+              // it is escaped: an "&lt;" on the screen is better than markup
+              // we did not write, or an image loaded from wherever it points.
+              const bool plain =
+                  answer.type() == QDBusMessage::ReplyMessage &&
+                  !answer.arguments().value(0).toStringList().contains(u"body-markup"_s);
+              ready(body(text, !plain));
+          });
+}
+
+void NotificationBalloonText::await(const QDBusPendingCall& call,
+                                    std::function<void(const QDBusMessage&)> then)
+{
+    // A child of this object: its answer is dropped when this goes.
+    auto* watcher = new QDBusPendingCallWatcher(call, this);
+    connect(watcher, &QDBusPendingCallWatcher::finished, this,
+            [then = std::move(then)](QDBusPendingCallWatcher* finished) {
+                finished->deleteLater();
+                then(finished->reply());
+            });
+}

@@ -1,0 +1,146 @@
+// The tray icon's balloons through Qt's own tray icon, end to end: a private
+// X server and session bus with a StatusNotifier host on it, so that Qt puts
+// the icon on the bus and each balloon reaches the notification server's
+// Notify call, which the test reads back from the server.
+
+#include "MockSystemBus.h"
+#include "app/SystemTray.h"
+
+#include <QApplication>
+#include <QDBusArgument>
+#include <QDBusMessage>
+#include <QMenu>
+#include <QPixmap>
+#include <QProcess>
+#include <QTest>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+const QString kHostile = u"<b>x</b> <img src=\"/dev/zero\">"_s;
+const QString kHostileEscaped = u"&lt;b&gt;x&lt;/b&gt; &lt;img src=&quot;/dev/zero&quot;&gt;"_s;
+const QString kServer = u"org.freedesktop.Notifications"_s;
+
+// Made in main() before the QApplication, which connects to both.
+MockSystemBus* g_bus = nullptr;
+} // namespace
+
+class TestSystemTray : public QObject {
+    Q_OBJECT
+private Q_SLOTS:
+    void initTestCase();
+    void cleanup();
+
+    void balloonReachesTheServer_data();
+    void balloonReachesTheServer();
+
+private:
+    // The bodies of every Notify call the server has had.
+    QStringList notifiedBodies() const;
+};
+
+void TestSystemTray::initTestCase()
+{
+    QVERIFY2(g_bus->connectControl(), qPrintable(g_bus->error()));
+    QVERIFY2(g_bus->startSessionTemplate(u"status_notifier_watcher.py"_s,
+                                         u"org.kde.StatusNotifierWatcher"_s),
+             qPrintable(g_bus->error()));
+}
+
+void TestSystemTray::cleanup()
+{
+    // The watcher goes too; start it again for the next row.
+    g_bus->stopTemplate();
+    QVERIFY2(g_bus->startSessionTemplate(u"status_notifier_watcher.py"_s,
+                                         u"org.kde.StatusNotifierWatcher"_s),
+             qPrintable(g_bus->error()));
+}
+
+QStringList TestSystemTray::notifiedBodies() const
+{
+    QDBusMessage call =
+        QDBusMessage::createMethodCall(kServer, u"/org/freedesktop/Notifications"_s,
+                                       u"org.freedesktop.DBus.Mock"_s, u"GetMethodCalls"_s);
+    call << u"Notify"_s;
+    const QDBusMessage reply = g_bus->control().call(call);
+    QStringList bodies;
+    if (reply.type() != QDBusMessage::ReplyMessage)
+        return bodies;
+    const auto calls = reply.arguments().value(0).value<QDBusArgument>();
+    calls.beginArray();
+    while (!calls.atEnd()) {
+        quint64 time = 0;
+        QVariantList args;
+        calls.beginStructure();
+        calls >> time >> args;
+        calls.endStructure();
+        // app_name, replaces_id, app_icon, summary, body, …
+        bodies << args.value(4).toString();
+    }
+    calls.endArray();
+    return bodies;
+}
+
+void TestSystemTray::balloonReachesTheServer_data()
+{
+    QTest::addColumn<QString>("capabilities");
+    QTest::addColumn<QString>("expected");
+
+    QTest::newRow("server reads markup") << u"body body-markup"_s << kHostileEscaped;
+    QTest::newRow("server shows plain text") << u"body"_s << kHostile;
+}
+
+void TestSystemTray::balloonReachesTheServer()
+{
+    QFETCH(QString, capabilities);
+    QFETCH(QString, expected);
+
+    QVERIFY2(g_bus->startStockSessionTemplate(u"notification_daemon"_s, kServer,
+                                              u"{\"capabilities\": \"%1\"}"_s.arg(capabilities)),
+             qPrintable(g_bus->error()));
+    SystemTray tray;
+    QVERIFY(tray.isAvailable());
+    QPixmap picture(16, 16);
+    picture.fill(Qt::darkBlue);
+    QMenu menu;
+    tray.add(u"岚拓关机助手"_s, QIcon(picture), &menu);
+    tray.balloon(u"岚拓关机助手"_s, kHostile, Tray::Information);
+    QTRY_COMPARE_WITH_TIMEOUT(notifiedBodies(), QStringList{expected}, 10000);
+}
+
+int main(int argc, char** argv)
+{
+    // The desktop comes first: the QApplication connects to the X server
+    // and may connect to the session bus while it starts.
+    MockSystemBus bus;
+    if (!bus.startDaemon()) {
+        std::fprintf(stderr, "%s\n", qPrintable(bus.error()));
+        return 1;
+    }
+    QProcess xvfb;
+    xvfb.setProgram(u"Xvfb"_s);
+    xvfb.setArguments(
+        {u"-displayfd"_s, u"1"_s, u"-nolisten"_s, u"tcp"_s, u"-screen"_s, u"0"_s, u"640x480x24"_s});
+    xvfb.start();
+    if (!xvfb.waitForStarted(5000) || !xvfb.waitForReadyRead(10000)) {
+        std::fprintf(stderr, "Xvfb did not start\n");
+        return 1;
+    }
+    const QByteArray display = ':' + xvfb.readAllStandardOutput().trimmed();
+    qputenv("DISPLAY", display);
+    qputenv("QT_QPA_PLATFORM", "xcb");
+    qputenv("DBUS_SESSION_BUS_ADDRESS", bus.address().toUtf8());
+    g_bus = &bus;
+
+    int result = 0;
+    {
+        QApplication app(argc, argv);
+        TestSystemTray test;
+        result = QTest::qExec(&test, argc, argv);
+    }
+    xvfb.terminate();
+    xvfb.waitForFinished(5000);
+    return result;
+}
+
+#include "tst_systemtray.moc"
