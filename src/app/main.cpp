@@ -42,9 +42,8 @@ int sendCommand(int argc, char* argv[], const CommandLine::Command& command)
 {
     QCoreApplication app(argc, argv);
     QCoreApplication::setApplicationName(QStringLiteral("lantoshut"));
-    const SingleInstance instance(
-        singleInstanceKey(NativePlatform::storeLocation()),
-        QStandardPaths::writableLocation(QStandardPaths::RuntimeLocation));
+    const SingleInstance instance(NativePlatform::storeLocation(),
+                                  QStandardPaths::writableLocation(QStandardPaths::RuntimeLocation));
     const QByteArray message = command.toJson();
     std::optional<QByteArray> answer = instance.send(message, kAnswerTimeoutMs);
     if (!answer) {
@@ -105,7 +104,7 @@ int main(int argc, char* argv[])
     QApplication::setFont(font);
 
     const QString storePath = NativePlatform::storeLocation();
-    SingleInstance instance(singleInstanceKey(storePath),
+    SingleInstance instance(storePath,
                             QStandardPaths::writableLocation(QStandardPaths::RuntimeLocation));
     // Started for a command: a program that runs already takes it, and
     // this one leaves quietly instead of bringing its window up.

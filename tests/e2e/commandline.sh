@@ -25,12 +25,12 @@ power_offs() { grep -c 'PowerOff' "$calls" 2>/dev/null || true; }
 powered_off() { [ "$(power_offs)" -ge 1 ]; }
 
 # The program started for the command is not our child: its PID is in the
-# single-instance lock, and the desktop stops it with the rest at the end.
+# single-instance lock beside the store, and the desktop stops it with the
+# rest at the end.
 lock_pid()
 {
-    local lock
-    lock=$(ls "$XDG_RUNTIME_DIR"/lantoshut-*.lock 2>/dev/null | head -n 1)
-    [ -n "$lock" ] && head -n 1 "$lock"
+    local lock="$XDG_CONFIG_HOME/lantoshut/registry.sqlite3.lock"
+    [ -f "$lock" ] && head -n 1 "$lock"
 }
 
 # --- No program runs: the command starts one in the tray and arms it -------
