@@ -16,6 +16,7 @@
 #include <QTimer>
 
 #include <algorithm>
+#include <utility>
 
 namespace {
 const QByteArray kShowRequest = QByteArrayLiteral("show\n");
@@ -202,19 +203,24 @@ bool SingleInstance::claim(bool askToShow)
 bool SingleInstance::listen()
 {
     m_server->close();
-    // We hold the lock, so a socket of ours left there is stale.
+    // We hold the lock, so a socket of ours left there is stale. A fault
+    // that lasts is told once, not at every try.
     if (!ChannelFiles::removeStaleSocket(m_socketPath)) {
-        qWarning("lantoshut: something else is in the way of the single-instance channel at %s",
-                 qUtf8Printable(m_socketPath));
+        if (!std::exchange(m_failing, true))
+            qWarning("lantoshut: something else is in the way of the single-instance channel at "
+                     "%s; trying again",
+                     qUtf8Printable(m_socketPath));
         m_retry->start();
         return false;
     }
     if (!m_server->listen(m_socketPath)) {
-        qWarning("lantoshut: the single-instance channel cannot listen (%s); trying again",
-                 qUtf8Printable(m_server->errorString()));
+        if (!std::exchange(m_failing, true))
+            qWarning("lantoshut: the single-instance channel cannot listen (%s); trying again",
+                     qUtf8Printable(m_server->errorString()));
         m_retry->start();
         return false;
     }
+    m_failing = false;
     m_boundId = ChannelFiles::socketId(m_socketPath);
     writeRecord();
     return true;
@@ -231,7 +237,8 @@ void SingleInstance::checkChannel()
         return; // a try is already due
     if (m_server->isListening() && ChannelFiles::socketId(m_socketPath) == m_boundId)
         return;
-    qWarning("lantoshut: the single-instance channel stopped listening; listening again");
+    if (!m_failing)
+        qWarning("lantoshut: the single-instance channel stopped listening; listening again");
     listen();
 }
 

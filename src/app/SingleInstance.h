@@ -125,4 +125,6 @@ private:
     QList<QPointer<QLocalSocket>> m_waiting;
     CommandHandler m_handler;
     int m_lineTimeoutMs = kLineTimeoutMs;
+    // Listening failed and has been told; the next success ends it.
+    bool m_failing = false;
 };

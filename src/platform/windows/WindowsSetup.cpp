@@ -1,6 +1,7 @@
 #include "platform/NativePlatform.h"
-
 #include "platform/windows/WinCodePage.h"
+
+#include <windows.h>
 
 QString NativePlatform::storeLocation()
 {
@@ -12,4 +13,20 @@ QString NativePlatform::storeLocation()
 std::unique_ptr<CodePage> nativeCodePage()
 {
     return std::make_unique<WinCodePage>();
+}
+
+bool NativePlatform::displayNamed()
+{
+    return true;
+}
+
+bool NativePlatform::processRunning(qint64 pid)
+{
+    HANDLE process = OpenProcess(SYNCHRONIZE | PROCESS_QUERY_LIMITED_INFORMATION, FALSE,
+                                 static_cast<DWORD>(pid));
+    if (!process)
+        return false;
+    const bool running = WaitForSingleObject(process, 0) == WAIT_TIMEOUT;
+    CloseHandle(process);
+    return running;
 }
