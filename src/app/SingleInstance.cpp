@@ -1,6 +1,7 @@
 #include "app/SingleInstance.h"
 
 #include "app/ChannelFiles.h"
+#include "platform/NativePlatform.h"
 
 #include <QCryptographicHash>
 #include <QDir>
@@ -11,6 +12,7 @@
 #include <QLocalServer>
 #include <QLocalSocket>
 #include <QSaveFile>
+#include <QSysInfo>
 #include <QTemporaryDir>
 #include <QThread>
 #include <QTimer>
@@ -152,7 +154,20 @@ bool SingleInstance::claim(bool askToShow)
         // (QLockFile checks whether its owner still runs); age alone never
         // breaks it.
         m_lock->setStaleLockTime(0);
-        return m_lock->tryLock(0);
+        if (m_lock->tryLock(0))
+            return true;
+        // QLockFile breaks a stale lock only when it can write a second
+        // lock file for that, which a full disk refuses: the lock of a
+        // program that ended would then keep every later start out.
+        qint64 pid = 0;
+        QString host;
+        QString program;
+        if (m_lock->error() == QLockFile::LockFailedError &&
+            m_lock->getLockInfo(&pid, &host, &program) &&
+            (host.isEmpty() || host == QSysInfo::machineHostName()) &&
+            !NativePlatform::processRunning(pid) && QFile::remove(path))
+            return m_lock->tryLock(0);
+        return false;
     };
     bool locked = lockAt(m_place.lockPath);
     if (!locked && m_lock->error() != QLockFile::LockFailedError) {

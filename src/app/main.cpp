@@ -23,6 +23,7 @@
 #include <QTemporaryFile>
 #include <QThread>
 
+#include <algorithm>
 #include <cstdio>
 
 namespace {
@@ -130,8 +131,13 @@ int main(int argc, char* argv[])
     if (command.kind == CommandLine::Result::Kind::Send)
         return sendCommand(argc, argv, command.command);
 
-    // Qt would end the program with a core dump and a page of text.
-    if (!NativePlatform::displayNamed())
+    // Qt would end the program with a core dump and a page of text. Qt's
+    // own -platform and -display options choose a screen themselves.
+    const bool screenChosen = std::any_of(arguments.begin(), arguments.end(), [](const QString& a) {
+        return a.startsWith(u"-platform") || a.startsWith(u"--platform") ||
+               a.startsWith(u"-display") || a.startsWith(u"--display");
+    });
+    if (!screenChosen && !NativePlatform::displayNamed())
         return print(u"lantoshut: " + AppText::NoDisplay + u'\n', true, 1);
     NativePlatform::beforeApplication();
 
