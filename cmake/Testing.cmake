@@ -33,12 +33,17 @@ function(lantoshut_add_test name)
 endfunction()
 
 # lantoshut_add_script_test(NAME SCRIPT file.sh LABEL e2e [ARGS ...])
+# SERIAL: the test measures seconds on the wall clock, so it runs alone,
+# never beside another test that loads the machine.
 function(lantoshut_add_script_test name)
-    cmake_parse_arguments(ARG "" "LABEL;SCRIPT;TIMEOUT" "ARGS" ${ARGN})
+    cmake_parse_arguments(ARG "SERIAL" "LABEL;SCRIPT;TIMEOUT" "ARGS" ${ARGN})
     if(NOT ARG_TIMEOUT)
         set(ARG_TIMEOUT 300)
     endif()
     add_test(NAME ${name} COMMAND bash ${ARG_SCRIPT} ${ARG_ARGS})
     set_tests_properties(${name} PROPERTIES LABELS ${ARG_LABEL} TIMEOUT ${ARG_TIMEOUT}
         ENVIRONMENT "LANTOSHUT_BIN_DIR=${CMAKE_BINARY_DIR}/bin")
+    if(ARG_SERIAL)
+        set_tests_properties(${name} PROPERTIES RUN_SERIAL TRUE)
+    endif()
 endfunction()

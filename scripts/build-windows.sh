@@ -6,6 +6,10 @@
 # The first run builds Qt for Windows from Debian's own qt6-base source
 # (40–50 minutes on 2 cores) into a cache folder under $XDG_CACHE_HOME;
 # later runs reuse it while the Qt version and the options below match.
+# LANTOSHUT_QT_ARCHIVES may name a folder of prebuilt Qt archives
+# (qt6-base-<version>-win64-mingw.tar.xz, each holding qt-install/ with its
+# lantoshut-stamp): one whose stamp is exactly the one computed below is
+# unpacked instead of building.
 #
 # Usage: scripts/build-windows.sh [--tests | --deps-only | --qt-only]
 #   --tests      also builds the unit tests, for scripts/test-windows.sh
@@ -66,8 +70,40 @@ $(x86_64-w64-mingw32-g++-posix --version | head -1)
 ${qt_options[*]}
 $(sed -e '/^#/d' "$toolchain")"
 qt_prefix=$cache/qt-install
-if [ -f "$qt_prefix/lantoshut-stamp" ] && [ "$(cat "$qt_prefix/lantoshut-stamp")" = "$stamp_text" ]; then
+cached_stamp_matches()
+{
+    [ -f "$qt_prefix/lantoshut-stamp" ] && [ "$(cat "$qt_prefix/lantoshut-stamp")" = "$stamp_text" ]
+}
+
+# unpack_matching_archive: unpacks the first archive of $LANTOSHUT_QT_ARCHIVES
+# that was built exactly as this script would build Qt; false when none was.
+unpack_matching_archive()
+{
+    local folder=${LANTOSHUT_QT_ARCHIVES:-} archive
+    [ -n "$folder" ] && [ -d "$folder" ] || return 1
+    for archive in "$folder"/qt6-base-*-win64-mingw.tar.xz; do
+        [ -f "$archive" ] || continue
+        if [ "$(tar -xOJf "$archive" qt-install/lantoshut-stamp 2>/dev/null)" != "$stamp_text" ]; then
+            echo "Qt for Windows: $(basename "$archive") was built otherwise, not used"
+            continue
+        fi
+        local started=$SECONDS
+        rm -rf "$qt_prefix"
+        mkdir -p "$cache"
+        if tar -xJf "$archive" -C "$cache" && cached_stamp_matches; then
+            echo "Qt for Windows unpacked from $archive in $((SECONDS - started)) s"
+            return 0
+        fi
+        echo "Qt for Windows: $(basename "$archive") did not unpack" >&2
+        rm -rf "$qt_prefix"
+    done
+    return 1
+}
+
+if cached_stamp_matches; then
     echo "Qt $qt_upstream for Windows: reusing $qt_prefix"
+elif unpack_matching_archive; then
+    :
 else
     echo "Qt $qt_upstream for Windows: building into $qt_prefix (40-50 minutes on 2 cores)"
     started=$(date +%s)

@@ -15,6 +15,8 @@ PACKAGES=(
     libbenchmark-dev
     # the test desktop
     xvfb openbox trayer xdotool x11-utils x11-xkb-utils imagemagick
+    # the X server's idle count, read by the idle test
+    libxss1
     # the Wayland test desktop
     weston xwayland libglib2.0-bin
     fonts-noto-cjk dbus dbus-x11 python3-dbusmock

@@ -116,8 +116,9 @@ stage "install packages" bash scripts/install-deps.sh || { summary; exit 1; }
 if stage "build" configure_and_build; then
     stage "unit + widget tests" ctest_label build 'unit|widget' -j "$jobs"
     stage "package checks" ctest_label build package
-    # One at a time: each end-to-end test runs a whole desktop.
-    stage "end-to-end tests" ctest_label build e2e
+    # Two at a time: each end-to-end test runs its own desktop and buses;
+    # those that measure seconds run alone (RUN_SERIAL).
+    stage "end-to-end tests" ctest_label build e2e -j 2
 else
     skip "unit + widget tests" "build failed"
     skip "package checks" "build failed"

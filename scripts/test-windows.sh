@@ -4,7 +4,9 @@
 # runs them under Wine in a private, throw-away Wine prefix, headless.
 set -euo pipefail
 root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
+build_started=$SECONDS
 bash "$root/scripts/build-windows.sh" --tests
+build_time=$((SECONDS - build_started))
 
 # Debian's wine64 package puts the loader and the server outside PATH.
 export WINE=${WINE:-$(command -v wine64 || echo /usr/lib/wine/wine64)}
@@ -22,13 +24,16 @@ echo "Making a Wine prefix"
 started=$(date +%s)
 "$WINE" wineboot --init >/dev/null 2>&1
 "$wineserver" -w
-echo "Wine prefix ready in $(( $(date +%s) - started )) s"
+prefix_time=$(( $(date +%s) - started ))
+echo "Wine prefix ready in $prefix_time s"
 
 status=0
+tests_started=$SECONDS
 ctest --test-dir "$root/build-windows" -L unit --output-on-failure -j2 || status=1
 for script in "$root"/tests/windows/*.sh; do
     [ -e "$script" ] || continue
     echo "== $(basename "$script")"
     bash "$script" "$root/build-windows/LantoShut" || status=1
 done
+echo "Windows stage parts: Qt and cross build ${build_time} s, Wine prefix ${prefix_time} s, tests $((SECONDS - tests_started)) s"
 exit $status

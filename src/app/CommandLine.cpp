@@ -1,5 +1,6 @@
 #include "app/CommandLine.h"
 
+#include "app/texts.h"
 #include "shutdown/texts.h"
 
 #include <QCommandLineOption>
@@ -8,13 +9,21 @@
 #include <QJsonObject>
 #include <QRegularExpression>
 
+#include <algorithm>
+#include <limits>
+
 namespace CommandLine {
 
 namespace {
 
 const QString kProgram = QStringLiteral("lantoshut");
-// The dialog's limits for its minutes box: "(1分钟至1440分钟)".
+// The dialog's limits for its minutes box: "(1分钟至1440分钟)". They hold
+// for a delay only; the uptime and idle modes take any count of seconds
+// that fits, and the running program checks them as the dialog does.
 constexpr int kMaxMinutes = 1440;
+// One more than the minutes whose seconds fit a count: the dialog refuses
+// it as too long, and so does the running program.
+constexpr int kBeyondCount = std::numeric_limits<std::int32_t>::max() / 60 + 1;
 
 // Options that QApplication takes out of argv itself. A session manager
 // restarts the program with -session, so refusing them would break that.
@@ -62,7 +71,8 @@ const char kExamples[] =
     "\n"
     "A command goes to the running program, which is started in the tray when\n"
     "none runs. It is checked as the dialog \"定时关机设置\" checks \"执行\".\n"
-    "Exit status: 0 done; 1 a usage error or a refusal, told on standard error.\n";
+    "Exit status: 0 done; 1 a usage error, a refusal or a choice the settings\n"
+    "could not keep, told on standard error.\n";
 
 QString helpText(const QCommandLineParser& parser)
 {
@@ -77,7 +87,7 @@ QString helpText(const QCommandLineParser& parser)
 std::optional<QTime> timeOfDay(const QString& text)
 {
     static const QRegularExpression form(
-        QStringLiteral("^([0-9]{1,2}):([0-9]{2})(?::([0-9]{2}))?$"));
+        QStringLiteral("\\A([0-9]{1,2}):([0-9]{2})(?::([0-9]{2}))?\\z"));
     const QRegularExpressionMatch match = form.match(text);
     if (!match.hasMatch())
         return std::nullopt;
@@ -89,6 +99,12 @@ std::optional<QTime> timeOfDay(const QString& text)
 }
 
 const QString kTimeForm = QStringLiteral("H:mm:ss");
+
+bool hasControlCharacter(const QString& text)
+{
+    return std::any_of(text.cbegin(), text.cend(),
+                       [](QChar c) { return c.category() == QChar::Other_Control; });
+}
 
 const char* const kModeNames[] = {"at", "in", "uptime", "idle"};
 const char* const kKindNames[] = {"arm", "cancel", "status"};
@@ -158,6 +174,22 @@ Result parse(const QStringList& arguments)
                 0,
                 {},
                 false};
+    // "--in 5 --in 7" would silently mean 7, and a value carried over with
+    // its line break is not what the user meant to type.
+    const QList<const QCommandLineOption*> ours = {&shutdown, &reboot, &logoff, &at,    &tomorrow,
+                                                   &in,       &uptime, &idle,   &daily, &cancel,
+                                                   &status,   &json,   &tray};
+    const QStringList given = parser.optionNames();
+    for (const QCommandLineOption* o : ours) {
+        const QStringList names = o->names();
+        const auto times = std::count_if(given.cbegin(), given.cend(),
+                                         [&names](const QString& n) { return names.contains(n); });
+        const QString typed = QStringLiteral("--") + names.constFirst();
+        if (times > 1)
+            return usageError(CommandText::Repeated.arg(typed));
+        if (!o->valueName().isEmpty() && parser.isSet(*o) && hasControlCharacter(parser.value(*o)))
+            return usageError(CommandText::ControlCharacter.arg(typed));
+    }
     if (!parser.positionalArguments().isEmpty())
         return usageError(QStringLiteral("unexpected argument '%1'")
                               .arg(parser.positionalArguments().constFirst()));
@@ -230,14 +262,21 @@ Result parse(const QStringList& arguments)
                    : parser.isSet(uptime) ? Command::Mode::Uptime
                                           : Command::Mode::Idle;
     const QString text = parser.value(minutesOption);
-    static const QRegularExpression digits(QStringLiteral("^[0-9]+$"));
+    static const QRegularExpression digits(QStringLiteral("\\A[0-9]+\\z"));
     if (!digits.match(text).hasMatch())
         return usageError(QStringLiteral("--%1 takes a whole number of minutes, not '%2'")
                               .arg(minutesOption.names().constFirst(), text));
-    // The dialog's own words for a number outside its box's range.
     QString number = text;
     while (number.size() > 1 && number.startsWith(u'0'))
         number.remove(0, 1);
+    if (command.mode != Command::Mode::In) {
+        // The running program checks these against the uptime and the
+        // session's input, with the dialog's words; a count too large for
+        // any countdown goes as the first one it refuses.
+        command.minutes = number.size() > 9 ? kBeyondCount : std::min(number.toInt(), kBeyondCount);
+        return result;
+    }
+    // The dialog's own words for a delay outside its box's range.
     if (number == QLatin1String("0"))
         return failure(ShutText::Zero);
     if (number.size() > 4 || number.toInt() > kMaxMinutes)
@@ -336,7 +375,8 @@ std::optional<Command> Command::fromJson(const QByteArray& message)
         return command;
     }
     const std::optional<int> minutes =
-        wholeNumber(o.value(QStringLiteral("minutes")), 1, kMaxMinutes);
+        command.mode == Mode::In ? wholeNumber(o.value(QStringLiteral("minutes")), 1, kMaxMinutes)
+                                 : wholeNumber(o.value(QStringLiteral("minutes")), 0, kBeyondCount);
     if (!onlyKeys({"command", "action", "mode", "minutes", "daily"}) || !minutes)
         return std::nullopt;
     command.minutes = *minutes;

@@ -16,6 +16,7 @@
 #include "shutdown/texts.h"
 #include "timing/TimeText.h"
 #include "ui/ClickLabel.h"
+#include "ui/StoreError.h"
 #include "ui_FrmMain.h"
 
 #include <QJsonDocument>
@@ -94,13 +95,13 @@ Answer FrmMain::armFromCommand(const Command& command)
 
     // The "每天" box, as a click would leave it: ticking it stores the flag
     // and the start with the session, clearing it stores only the flag.
+    // The flag, the entries and an idle time land as one save or not at all.
+    ModReg::WriteBatch save(m_reg);
     const bool wasDaily = read("IsEveryday").trimmed().toInt() != 0;
-    if (command.daily) {
+    if (command.daily)
         m_reg.RegWriteString(HKLM, Key::Shut, QStringLiteral("IsEveryday"), Stored::Ticked);
-        m_platform.autostart.setEnabled(true);
-    } else if (wasDaily) {
+    else if (wasDaily)
         m_reg.RegWriteString(HKLM, Key::Shut, QStringLiteral("IsEveryday"), Stored::Unticked);
-    }
 
     // The fields the command does not name keep what the dialog would show
     // from the store, so it stores them back unchanged, as "执行" does.
@@ -127,13 +128,24 @@ Answer FrmMain::armFromCommand(const Command& command)
     const ShutSchedule::DialogResult result = ShutSchedule::fromDialog(
         entry, wholeSeconds(now.time()), TimeText::bootSeconds(m_platform.clock.bootMs()),
         m_platform.idleTime.idleMs().has_value());
-    if (result.refusal != ShutSchedule::Refusal::None)
-        return {CommandLine::kUsageError,
-                QStringLiteral("lantoshut: %1\n").arg(refusalText(result.refusal))};
-
-    if (result.arming.idle)
+    if (result.refusal == ShutSchedule::Refusal::None && result.arming.idle)
         m_reg.RegWriteString(HKLM, Key::Main, QStringLiteral("FreeTime"),
                              QString::number(result.arming.seconds));
+    if (!save.commit())
+        return {CommandLine::kUsageError,
+                QStringLiteral("lantoshut: %1\n")
+                    .arg(ShutText::NotSaved.arg(storeErrorText(m_reg.RegLastWriteError())))};
+    if (command.daily)
+        m_platform.autostart.setEnabled(true);
+    if (result.refusal != ShutSchedule::Refusal::None) {
+        // Refused after the store kept the schedule, as "执行" keeps it: a
+        // daily one comes back at the next start, and the user must know.
+        QString text = QStringLiteral("lantoshut: %1\n").arg(refusalText(result.refusal));
+        if (command.daily)
+            text += QStringLiteral("lantoshut: %1\n").arg(ShutText::DailyKept);
+        return {CommandLine::kUsageError, text};
+    }
+
     const QString action = ShutText::Actions[command.action];
     armShut(result.arming, action, static_cast<std::int16_t>(command.action));
 

@@ -25,8 +25,12 @@ void FrmMain::load(const QString& storeNotice, bool inTray)
 
     const bool laterRun = !m_reg.GetFirstRunMark().isEmpty();
     if (!laterRun) {
+        // The mark only with the defaults: a start cut short writes them
+        // again next time instead of running on half of them.
+        ModReg::WriteBatch firstRun(m_reg);
         m_reg.InitDefaultSettings();
         m_reg.MarkFirstRunDone();
+        firstRun.commit();
     }
     // Any later run starts in the tray, and so does a start for a command,
     // unless the desktop has no tray: then the window stays up so the user

@@ -63,6 +63,7 @@ void FrmSet::addMissingHotkeysNote()
     // so the settings are ready for an X11 session.
     auto* note = new QLabel(HotkeyText::NoGlobalShortcuts, this);
     note->setObjectName(QStringLiteral("LblNoShortcuts"));
+    note->setTextFormat(Qt::PlainText);
     note->setWordWrap(true);
     note->setStyleSheet(QStringLiteral("color: #d00000;"));
     const int room = 50;
@@ -109,14 +110,16 @@ ModHotKey::Rows FrmSet::rows() const
 
 bool FrmSet::storeRows()
 {
-    // A busy or unwritable store refuses the first write already: the rest
-    // would only wait their turn for the same answer.
+    // All eight rows as one: the next start registers what the store holds,
+    // never a mixture of the old and the new rows. After the first refusal
+    // the rest is not even tried.
     const ModHotKey::Rows values = rows();
+    ModReg::WriteBatch save(m_reg);
     for (int i = 0; i < HotkeyTable::RowCount; ++i) {
         if (!HotkeyTable::writeRow(m_reg, i, values[static_cast<std::size_t>(i)]))
-            return false;
+            break;
     }
-    return true;
+    return save.commit();
 }
 
 void FrmSet::showSaveFailed()

@@ -10,6 +10,7 @@
 #include "timing/TimeText.h"
 #include "ui/Dialogs.h"
 #include "ui/OptionButtons.h"
+#include "ui/StoreError.h"
 #include "ui/WindowPlacement.h"
 #include "ui_FrmRun.h"
 
@@ -106,13 +107,18 @@ void FrmRun::confirm()
     } else {
         return;
     }
+    // What is not in the store is not armed: the dialog stays with the
+    // entries, to try again.
+    if (!storeEntries())
+        return;
+    m_stored = true;
     Q_EMIT armed(seconds);
-    // Closing stores the dialog's entries.
     close();
 }
 
-void FrmRun::storeEntries()
+bool FrmRun::storeEntries()
 {
+    ModReg::WriteBatch save(m_reg);
     for (int i = 0; i < 4; ++i)
         m_reg.RegWriteString(HKLM, Key::RunPath, kRunNames[i], m_paths[i]->text());
     auto flag = [](const QRadioButton* option) {
@@ -123,11 +129,19 @@ void FrmRun::storeEntries()
     m_reg.RegWriteString(HKLM, Key::RunPath, QStringLiteral("time"),
                          StoredTime::dateTimeText(
                              QDateTime(m_platform.clock.now().date(), m_ui->DTPicker1->time())));
+    if (save.commit())
+        return true;
+    Dialogs::error(this, RunText::NotSaved.arg(storeErrorText(m_reg.RegLastWriteError())));
+    return false;
 }
 
 void FrmRun::closeEvent(QCloseEvent* event)
 {
     // However the dialog closes, its entries are kept; closing arms nothing.
-    storeEntries();
+    // A store that refuses them is told, and the dialog still closes: the
+    // user asked to leave.
+    if (!m_stored)
+        storeEntries();
+    m_stored = false;
     QWidget::closeEvent(event);
 }

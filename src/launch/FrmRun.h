@@ -42,7 +42,9 @@ protected:
 
 private:
     void refreshClock();
-    void storeEntries();
+    // The entries as one batch; a refusal is told in "错误提示".
+    bool storeEntries();
+    bool m_stored = false; // by "确定添加", just before closing
 
     Platform m_platform;
     ModReg& m_reg;

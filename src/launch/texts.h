@@ -10,6 +10,8 @@ inline const QString NoTime = QStringLiteral("00:00:00");
 
 // "错误提示": "今天" with a time that is not later than now.
 inline const QString Passed = QStringLiteral("您输入的时间已过,请重新设置！");
+// "错误提示": the store refused the dialog's entries. %1: why.
+inline const QString NotSaved = QStringLiteral("定时启动设置未能保存(%1)！");
 
 // The open-file dialog of the "添加" buttons.
 inline const QString OpenTitle = QStringLiteral("打开程序");

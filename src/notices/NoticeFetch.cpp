@@ -6,11 +6,16 @@
 #include <QTimer>
 
 NoticeFetch::NoticeFetch(QObject* parent)
-    : QObject(parent), m_socket(new QTcpSocket(this)), m_stall(new QTimer(this))
+    : QObject(parent), m_socket(new QTcpSocket(this)), m_stall(new QTimer(this)),
+      m_deadline(new QTimer(this))
 {
     m_stall->setSingleShot(true);
     m_stall->setInterval(StallMs);
     connect(m_stall, &QTimer::timeout, this, [this] { EndFetch(false); });
+    // Unlike the stall timer, no byte that arrives puts this one back.
+    m_deadline->setSingleShot(true);
+    m_deadline->setInterval(DeadlineMs);
+    connect(m_deadline, &QTimer::timeout, this, [this] { EndFetch(false); });
     connect(m_socket, &QTcpSocket::connected, this, &NoticeFetch::onConnected);
     connect(m_socket, &QTcpSocket::readyRead, this, &NoticeFetch::onReadyRead);
     connect(m_socket, &QTcpSocket::disconnected, this, &NoticeFetch::onClosed);
@@ -41,6 +46,7 @@ void NoticeFetch::StartFetch(const NoticeServer& server, const QString& path, co
     m_request = request(server.target(path));
     m_busy = true;
     m_stall->start();
+    m_deadline->start();
     m_socket->connectToHost(server.host, server.port);
 }
 
@@ -52,6 +58,11 @@ bool NoticeFetch::busy() const
 void NoticeFetch::setStallTimeout(int ms)
 {
     m_stall->setInterval(ms);
+}
+
+void NoticeFetch::setDeadline(int ms)
+{
+    m_deadline->setInterval(ms);
 }
 
 void NoticeFetch::onConnected()
@@ -97,6 +108,7 @@ void NoticeFetch::EndFetch(bool ok)
         return;
     m_busy = false;
     m_stall->stop();
+    m_deadline->stop();
     m_socket->abort();
     m_response = {};
     Q_EMIT finished(ok);

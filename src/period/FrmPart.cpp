@@ -4,6 +4,8 @@
 #include "settings/KeyLayout.h"
 #include "settings/ModReg.h"
 #include "settings/StoredTime.h"
+#include "ui/Dialogs.h"
+#include "ui/StoreError.h"
 #include "ui/WindowPlacement.h"
 #include "ui_FrmPart.h"
 
@@ -60,7 +62,9 @@ FrmPart::~FrmPart() = default;
 void FrmPart::save()
 {
     // The times of an unticked window stay as they were stored, so ticking
-    // it again later brings back the same span.
+    // it again later brings back the same span. The checker reads all of
+    // them on every tick: they change together or not at all.
+    ModReg::WriteBatch batch(m_reg);
     for (int n = 0; n < 4; ++n) {
         if (!m_checks[n]->isChecked())
             continue;
@@ -72,5 +76,9 @@ void FrmPart::save()
     for (int n = 0; n < 4; ++n)
         m_reg.RegWriteString(HKLM, Key::Part, name("check", n),
                              m_checks[n]->isChecked() ? Stored::Ticked : Stored::Unticked);
+    if (!batch.commit()) {
+        Dialogs::error(this, PartText::NotSaved.arg(storeErrorText(m_reg.RegLastWriteError())));
+        return;
+    }
     close();
 }

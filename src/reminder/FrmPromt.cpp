@@ -9,6 +9,7 @@
 #include "timing/Countdown.h"
 #include "timing/TimeText.h"
 #include "ui/Dialogs.h"
+#include "ui/StoreError.h"
 #include "ui/WindowPlacement.h"
 #include "ui_FrmPromt.h"
 
@@ -74,10 +75,17 @@ void FrmPromt::addReminder()
         return;
     }
     const QString kind = m_ui->Option2->isChecked() ? TimedReminder::Daily : TimedReminder::Once;
-    Q_EMIT armed(*seconds);
+    // Time, text and kind as one: a daily reminder comes back from the
+    // store at every start, and must not come back half new.
+    ModReg::WriteBatch save(m_reg);
     m_reg.RegWriteString(HKLM, Key::Promt, QStringLiteral("ProTime"),
                          StoredTime::timeText(QTime(at.hour(), at.minute(), at.second())));
     m_reg.RegWriteString(HKLM, Key::Promt, QStringLiteral("Promt"), m_ui->Text1->toPlainText());
     m_reg.RegWriteString(HKLM, Key::Promt, QStringLiteral("EveryDay"), kind);
+    if (!save.commit()) {
+        Dialogs::error(this, PromtText::NotSaved.arg(storeErrorText(m_reg.RegLastWriteError())));
+        return;
+    }
+    Q_EMIT armed(*seconds);
     close();
 }

@@ -10,4 +10,6 @@ inline const QString NoTime = QStringLiteral("00:00:00");
 
 // "错误提示": the time set is not later than now.
 inline const QString Passed = QStringLiteral("您输入的时间已过,请重新设置！");
+// "错误提示": the store refused the reminder; nothing is armed. %1: why.
+inline const QString NotSaved = QStringLiteral("提醒设置未能保存(%1),定时提醒服务未启用！");
 } // namespace PromtText

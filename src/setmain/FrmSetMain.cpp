@@ -4,6 +4,8 @@
 #include "settings/KeyLayout.h"
 #include "settings/ModReg.h"
 #include "settings/texts.h"
+#include "ui/Dialogs.h"
+#include "ui/StoreError.h"
 #include "ui/Tray.h"
 #include "ui/WindowPlacement.h"
 #include "ui/texts.h"
@@ -63,14 +65,22 @@ void FrmSetMain::closeEvent(QCloseEvent* event)
 void FrmSetMain::confirm()
 {
     const bool autorun = m_ui->Check1->isChecked();
-    bool stored = m_autostart.setEnabled(autorun);
-    stored &= m_reg.RegWriteString(HKLM, Key::Main, QStringLiteral("IsRun"), tickText(autorun));
-    stored &= m_reg.RegWriteString(HKLM, Key::Main, QStringLiteral("IsPromt"),
-                                   tickText(m_ui->Check2->isChecked()));
-    stored &= m_reg.RegWriteString(HKLM, Key::Main, QStringLiteral("IsClock"),
-                                   tickText(m_ui->Check3->isChecked()));
-    stored &= m_reg.RegWriteString(HKLM, Key::Main, QStringLiteral("IsDesk"),
-                                   tickText(m_ui->Check4->isChecked()));
+    // The four boxes as one: none of them is kept when the store refuses,
+    // and then the start with the session is left alone too, so that "IsRun"
+    // still tells the truth about it. The dialog stays, to try again.
+    ModReg::WriteBatch save(m_reg);
+    m_reg.RegWriteString(HKLM, Key::Main, QStringLiteral("IsRun"), tickText(autorun));
+    m_reg.RegWriteString(HKLM, Key::Main, QStringLiteral("IsPromt"),
+                         tickText(m_ui->Check2->isChecked()));
+    m_reg.RegWriteString(HKLM, Key::Main, QStringLiteral("IsClock"),
+                         tickText(m_ui->Check3->isChecked()));
+    m_reg.RegWriteString(HKLM, Key::Main, QStringLiteral("IsDesk"),
+                         tickText(m_ui->Check4->isChecked()));
+    if (!save.commit()) {
+        Dialogs::error(this, SettingsText::NotSaved.arg(storeErrorText(m_reg.RegLastWriteError())));
+        return;
+    }
+    const bool stored = m_autostart.setEnabled(autorun);
     // Telling the user "saved" when the store refused would lose the
     // choices silently at the next start.
     if (stored)

@@ -40,7 +40,8 @@ public:
     // Writes made while a batch is open land together or not at all: a save
     // of several values never leaves half of them behind, whatever stops it
     // (a kill, a full disk, another process holding the store). Batches
-    // opened inside an open batch join it; the outermost one commits.
+    // opened inside an open batch join it; the outermost one commits. A key
+    // made or a value deleted within the batch belongs to it as well.
     class WriteBatch {
     public:
         explicit WriteBatch(ModReg& reg);
@@ -82,4 +83,12 @@ private:
     // Open write batches, and the first failure within them (0: none).
     int m_batchDepth = 0;
     long m_batchError = 0;
+    // The store began our batch: only then is there one of ours to end. A
+    // batch the store refused (it holds one of an import) is not ours to
+    // roll back.
+    bool m_batchBegun = false;
+    // A failure within an open batch spoils all of it.
+    void noteBatchFailure(long code);
+    bool batchFailed();
+    void endBatch(bool keep);
 };

@@ -10,6 +10,7 @@
 #include "timing/TimeText.h"
 #include "ui/Dialogs.h"
 #include "ui/OptionButtons.h"
+#include "ui/StoreError.h"
 #include "ui/WindowPlacement.h"
 #include "ui_FrmShut.h"
 
@@ -169,6 +170,10 @@ void FrmShut::dailyClicked(bool ticked)
 
 void FrmShut::storeEntries()
 {
+    // The box was stored when it was clicked; a click the store refused
+    // would otherwise leave a daily schedule that never comes back.
+    m_reg.RegWriteString(HKLM, Key::Shut, QStringLiteral("IsEveryday"),
+                         m_ui->Check1->isChecked() ? Stored::Ticked : Stored::Unticked);
     ShutSchedule::storeEntries(m_reg,
                                {mode(), m_ui->Text1->text(),
                                 QDateTime(m_platform.clock.now().date(), m_ui->DTPicker2->time()),
@@ -178,6 +183,9 @@ void FrmShut::storeEntries()
 void FrmShut::execute()
 {
     const QTime now = m_platform.clock.now().time();
+    // What "执行" stores lands as a whole or not at all, the idle time of
+    // an idle arming included.
+    ModReg::WriteBatch save(m_reg);
     storeEntries();
 
     ShutSchedule::DialogEntry entry;
@@ -188,6 +196,15 @@ void FrmShut::execute()
     const ShutSchedule::DialogResult result =
         ShutSchedule::fromDialog(entry, now, TimeText::bootSeconds(m_platform.clock.bootMs()),
                                  m_platform.idleTime.idleMs().has_value());
+    if (result.refusal == ShutSchedule::Refusal::None && result.arming.idle)
+        m_reg.RegWriteString(HKLM, Key::Main, QStringLiteral("FreeTime"),
+                             QString::number(result.arming.seconds));
+    // A schedule that is not in the store would be shown wrong next time
+    // and, daily, never come back: nothing is armed, the dialog stays.
+    if (!save.commit()) {
+        Dialogs::error(this, ShutText::NotSaved.arg(storeErrorText(m_reg.RegLastWriteError())));
+        return;
+    }
 
     auto refuse = [this](const QString& text, bool backToMinutes) {
         Dialogs::error(this, text);
@@ -211,9 +228,6 @@ void FrmShut::execute()
         break;
     }
 
-    if (result.arming.idle)
-        m_reg.RegWriteString(HKLM, Key::Main, QStringLiteral("FreeTime"),
-                             QString::number(result.arming.seconds));
     Q_EMIT armed(result.arming, m_ui->Combo1->currentText(),
                  static_cast<std::int16_t>(chosenIndex(m_ui->Combo1)));
     close();

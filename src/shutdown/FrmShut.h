@@ -40,6 +40,8 @@ private:
     void refreshClock();
     void dailyClicked(bool ticked);
     ShutSchedule::Mode mode() const;
+    // The entries, the daily box and, for an idle arming, the idle time,
+    // into the batch that is open.
     void storeEntries();
     void centreOnScreen();
 

@@ -98,8 +98,9 @@ DialogResult fromDialog(const DialogEntry& entry, const QTime& now, std::int64_t
     return {Refusal::Silent, {}};
 }
 
-void storeEntries(ModReg& reg, const Entries& entries)
+bool storeEntries(ModReg& reg, const Entries& entries)
 {
+    ModReg::WriteBatch batch(reg);
     auto write = [&reg](const char* name, const QString& text) {
         reg.RegWriteString(Registry::LocalMachine, Key::Shut, QLatin1String(name), text);
     };
@@ -111,6 +112,7 @@ void storeEntries(ModReg& reg, const Entries& entries)
     write("Time", StoredTime::dateTimeText(entries.time));
     write("Style", QString::number(entries.style));
     write("IsToday", QString::number(entries.isToday));
+    return batch.commit();
 }
 
 StartupResult fromStore(const Stored& stored, const QTime& now, std::int64_t uptimeSeconds,

@@ -66,7 +66,11 @@ struct Entries {
     int isToday = 0; // the day list's index
 };
 
-void storeEntries(ModReg& reg, const Entries& entries);
+// All of them or none: a save cut short (a kill, a full disk) must not
+// leave the new mode with the old minutes, which the next start would arm.
+// Joins a batch that is open already; true when the writes went in (for a
+// joined batch, the outer commit decides).
+bool storeEntries(ModReg& reg, const Entries& entries);
 
 // --- Start-up ---
 

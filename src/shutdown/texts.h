@@ -30,6 +30,14 @@ inline const QString BelowUptime = QStringLiteral("您的时间小于当前已�
 inline const QString NoIdleTime = QStringLiteral(
     "当前桌面无法得知鼠标键盘的操作情况,不能使用\"无操作时\"方式,请选择其它定时方式！");
 
+// "执行" whose entries the store refused: nothing is armed. %1: why, in the
+// words of storeErrorText.
+inline const QString NotSaved = QStringLiteral("定时关机设置未能保存(%1),定时关机服务未启用！");
+// A command refused after its daily schedule was stored, as "执行" stores
+// before it checks: the next start arms what was kept.
+inline const QString DailyKept =
+    QStringLiteral("每天的定时关机设置已保存,下次启动本程序时将按此设置定时。");
+
 // The dialog's mode labels.
 inline const QString ModeClock = QStringLiteral("自定时间：");
 inline const QString ModeDelay = QStringLiteral("延迟时间：");

@@ -81,6 +81,7 @@ FrmLocka::FrmLocka(ModReg& reg, const Clock& clock, WindowEffects& effects, QMen
     for (const Slot& slot : kStrip) {
         auto* label = new QLabel(this);
         label->setObjectName(QStringLiteral("Image2_%1").arg(slot.index));
+        label->setTextFormat(Qt::PlainText);
         label->setGeometry(slot.x, 0, slot.width, kPictureHeight);
         if (slot.tip)
             label->setToolTip(QLatin1String(slot.tip));
@@ -156,10 +157,14 @@ void FrmLocka::mouseReleaseEvent(QMouseEvent* event)
 
 void FrmLocka::closeEvent(QCloseEvent* event)
 {
+    // Left and Top together: half a position would put the clock where
+    // the user never left it.
     const QPoint at = pos();
+    ModReg::WriteBatch save(m_reg);
     m_reg.RegWriteString(Registry::LocalMachine, Key::Loction, QStringLiteral("Left"),
                          ClockFace::storedText(at.x()));
     m_reg.RegWriteString(Registry::LocalMachine, Key::Loction, QStringLiteral("Top"),
                          ClockFace::storedText(at.y()));
+    save.commit();
     QWidget::closeEvent(event);
 }

@@ -4,6 +4,9 @@
 
 ClickLabel::ClickLabel(QWidget* parent) : QLabel(parent)
 {
+    // Clickable labels carry notices, paths and other texts we did not write;
+    // a rich-text label would load whatever images such a text names.
+    setTextFormat(Qt::PlainText);
     setCursor(Qt::PointingHandCursor);
 }
 

@@ -62,6 +62,9 @@ Answer show(QWidget* parent, const Request& request)
     // Qt puts the program's name where a title is empty; a blank keeps it
     // empty, as it was asked to be.
     box.setWindowTitle(request.title.isEmpty() ? QStringLiteral(" ") : request.title);
+    // Messages carry file names, stored texts and the system's own words:
+    // shown as written, never read as markup.
+    box.setTextFormat(Qt::PlainText);
     box.setText(request.text);
     switch (request.icon) {
     case Icon::Information:

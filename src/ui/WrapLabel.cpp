@@ -59,6 +59,9 @@ QStringList breakLines(const QString& text, const QFontMetrics& metrics, int wid
 
 WrapLabel::WrapLabel(QWidget* parent) : QLabel(parent)
 {
+    // Wrapped labels carry messages with the system's words and the user's
+    // texts: shown as written, never as markup.
+    setTextFormat(Qt::PlainText);
     setWordWrap(true);
 }
 

@@ -73,6 +73,16 @@ void TestCommandLine::parse_data()
         << send << arm(R"("action":2,"daily":true,"minutes":120,"mode":"uptime")") << 0;
     row("idle at the limit", "--shutdown --idle 1440")
         << send << arm(R"("action":0,"daily":false,"minutes":1440,"mode":"idle")") << 0;
+    // The uptime and idle modes have no 1440 limit in the dialog: the
+    // running program checks them against the uptime and the session.
+    row("uptime above a day", "--reboot --uptime 2000")
+        << send << arm(R"("action":1,"daily":false,"minutes":2000,"mode":"uptime")") << 0;
+    row("idle above a day", "--shutdown --idle 1441")
+        << send << arm(R"("action":0,"daily":false,"minutes":1441,"mode":"idle")") << 0;
+    row("zero idle minutes go to the program", "--shutdown --idle 000")
+        << send << arm(R"("action":0,"daily":false,"minutes":0,"mode":"idle")") << 0;
+    row("an uptime beyond any count", "--reboot --uptime 99999999999999999999")
+        << send << arm(R"("action":1,"daily":false,"minutes":35791395,"mode":"uptime")") << 0;
     row("leading zeros", "--shutdown --in 007")
         << send << arm(R"("action":0,"daily":false,"minutes":7,"mode":"in")") << 0;
     row("cancel", "--cancel") << send << QStringLiteral(R"({"command":"cancel"})") << 0;
@@ -83,9 +93,8 @@ void TestCommandLine::parse_data()
 
     // The dialog's own words for the minutes it refuses.
     row("zero minutes", "--shutdown --in 0") << print << ShutText::Zero << 1;
-    row("zeros", "--shutdown --idle 000") << print << ShutText::Zero << 1;
+    row("zeros", "--shutdown --in 000") << print << ShutText::Zero << 1;
     row("above 1440", "--shutdown --in 1441") << print << ShutText::TooLong << 1;
-    row("uptime above 1440", "--reboot --uptime 1441") << print << ShutText::TooLong << 1;
     row("a huge number", "--shutdown --in 99999999999999999999") << print << ShutText::TooLong << 1;
 
     // Usage errors.
@@ -128,6 +137,20 @@ void TestCommandLine::parse_data()
         << print << QStringLiteral("--status goes alone") << 1;
     row("--json without --status", "--json")
         << print << QStringLiteral("--json goes with --status") << 1;
+
+    // Repeated options and values that carry control characters.
+    row("the minutes twice", "--shutdown --in 5 --in 7")
+        << print << QStringLiteral("选项 --in 重复了,每个选项只能给一次") << 1;
+    row("the action twice", "--reboot --reboot --in 5")
+        << print << QStringLiteral("选项 --reboot 重复了") << 1;
+    row("--daily twice", "--reboot --in 5 --daily --daily")
+        << print << QStringLiteral("选项 --daily 重复了") << 1;
+    row("minutes with a trailing line break", "--shutdown --in 7\n")
+        << print << QStringLiteral("选项 --in 的值含有换行符等控制字符") << 1;
+    row("a time with a trailing line break", "--shutdown --at 22:30\n")
+        << print << QStringLiteral("选项 --at 的值含有换行符等控制字符") << 1;
+    row("a tab in the minutes", "--shutdown --uptime 1\t0")
+        << print << QStringLiteral("选项 --uptime 的值含有换行符等控制字符") << 1;
 }
 
 void TestCommandLine::parse()
@@ -202,8 +225,12 @@ void TestCommandLine::malformedMessages_data()
         R"({"command":"arm","action":3,"daily":false,"minutes":30,"mode":"in"})");
     QTest::newRow("minutes 0") << QByteArray(
         R"({"command":"arm","action":0,"daily":false,"minutes":0,"mode":"in"})");
-    QTest::newRow("minutes 1441") << QByteArray(
-        R"({"command":"arm","action":0,"daily":false,"minutes":1441,"mode":"idle"})");
+    QTest::newRow("delay of 1441 minutes")
+        << QByteArray(R"({"command":"arm","action":0,"daily":false,"minutes":1441,"mode":"in"})");
+    QTest::newRow("idle minutes beyond any count") << QByteArray(
+        R"({"command":"arm","action":0,"daily":false,"minutes":35791396,"mode":"idle"})");
+    QTest::newRow("negative uptime")
+        << QByteArray(R"({"command":"arm","action":0,"daily":false,"minutes":-1,"mode":"uptime"})");
     QTest::newRow("minutes a fraction")
         << QByteArray(R"({"command":"arm","action":0,"daily":false,"minutes":1.5,"mode":"in"})");
     QTest::newRow("minutes a text")

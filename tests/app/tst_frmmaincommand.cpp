@@ -8,11 +8,13 @@
 #include "settings/KeyLayout.h"
 #include "shutdown/texts.h"
 #include "timing/TimeText.h"
+#include "ui/StoreError.h"
 
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QTest>
 
+using namespace Qt::StringLiterals;
 using CommandLine::Answer;
 using CommandLine::Command;
 
@@ -39,6 +41,8 @@ private Q_SLOTS:
     void refusal_data();
     void refusal();
     void dailyBox();
+    void notSaved_data();
+    void notSaved();
     void cancel();
     void status();
 };
@@ -68,6 +72,14 @@ void TestFrmMainCommand::arming_data()
     QTest::newRow("idle") << "--shutdown --idle 20" << 1200 << 0 << "Op4"
                           << "20"
                           << "关闭计算机 after 00:20:00 without mouse or keyboard input";
+    // The dialog takes uptimes and idle times beyond a day; so does the
+    // command line, with the machine up for an hour.
+    QTest::newRow("uptime beyond a day") << "--reboot --uptime 2000" << 116400 << 1 << "Op3"
+                                         << "2000"
+                                         << "重启计算机 at 2026-12-14 06:19:00";
+    QTest::newRow("idle beyond a day") << "--shutdown --idle 1500" << 90000 << 0 << "Op4"
+                                       << "1500"
+                                       << "after 25:00:00 without";
 }
 
 void TestFrmMainCommand::arming()
@@ -113,8 +125,19 @@ void TestFrmMainCommand::refusal_data()
     QTest::addColumn<QString>("args");
     QTest::addColumn<QString>("text");
     QTest::addColumn<QString>("op");
+    const QString kept = u"\nlantoshut: "_s + ShutText::DailyKept;
     QTest::newRow("clock time passed") << "--shutdown --at 21:59" << ShutText::Passed << "Op1";
     QTest::newRow("uptime reached") << "--reboot --uptime 60" << ShutText::BelowUptime << "Op3";
+    QTest::newRow("zero uptime") << "--reboot --uptime 0" << ShutText::BelowUptime << "Op3";
+    QTest::newRow("an uptime beyond any count")
+        << "--reboot --uptime 99999999999" << ShutText::TooLong << "Op3";
+    QTest::newRow("zero idle minutes") << "--reboot --idle 0" << ShutText::Zero << "Op4";
+    // Refused, but the daily schedule is kept and comes back at the next
+    // start: the answer says so.
+    QTest::newRow("clock time passed, daily")
+        << "--shutdown --at 19:59 --daily" << ShutText::Passed + kept << "Op1";
+    QTest::newRow("uptime reached, daily")
+        << "--reboot --uptime 30 --daily" << ShutText::BelowUptime + kept << "Op3";
 }
 
 void TestFrmMainCommand::refusal()
@@ -136,6 +159,9 @@ void TestFrmMainCommand::refusal()
     QCOMPARE(f.stored(Key::Shut, op), Stored::True);
     // No message box in the running program: the answer is the message.
     QVERIFY(f.answers.asked.isEmpty());
+    const bool daily = args.contains(QLatin1String("--daily"));
+    QCOMPARE(f.stored(Key::Shut, QStringLiteral("IsEveryday")), daily ? Stored::Ticked : QString());
+    QCOMPARE(f.p.autostart.enabled, daily);
 }
 
 void TestFrmMainCommand::dailyBox()
@@ -149,6 +175,53 @@ void TestFrmMainCommand::dailyBox()
     QVERIFY(f.window().runCommand(command("--shutdown --in 30")).exitCode == 0);
     QCOMPARE(f.stored(Key::Shut, QStringLiteral("IsEveryday")), Stored::Unticked);
     QVERIFY(f.p.autostart.enabled);
+}
+
+void TestFrmMainCommand::notSaved_data()
+{
+    QTest::addColumn<QString>("args");
+    QTest::addColumn<long>("code");
+    QTest::addColumn<int>("writesLeft"); // -1: the store refuses every write
+    QTest::newRow("read-only store")
+        << "--shutdown --in 7 --daily" << long(Registry::AccessDenied) << -1;
+    QTest::newRow("store busy") << "--logoff --at 23:00" << long(Registry::Busy) << -1;
+    QTest::newRow("disk full midway")
+        << "--shutdown --in 7 --daily" << long(Registry::DiskFull) << 3;
+    QTest::newRow("disk full at the idle time")
+        << "--shutdown --idle 20" << long(Registry::DiskFull) << 9;
+    QTest::newRow("refused and not saved")
+        << "--shutdown --at 19:59 --daily" << long(Registry::DiskFull) << 2;
+}
+
+void TestFrmMainCommand::notSaved()
+{
+    QFETCH(QString, args);
+    QFETCH(long, code);
+    QFETCH(int, writesLeft);
+
+    MainWindowFixture f(QTime(21, 59, 0));
+    // A daily "reboot at 22:30", as the dialog stored it.
+    const std::pair<const char*, const char*> old[] = {
+        {"Op1", "True"},  {"Op2", "False"},    {"Op3", "False"},
+        {"Op4", "False"}, {"TxtTime", "30"},   {"Style", "1"},
+        {"IsToday", "0"}, {"IsEveryday", "1"}, {"Time", "2026/12/1 22:30:00"}};
+    for (const auto& [name, value] : old)
+        f.store(Key::Shut, QLatin1String(name), QLatin1String(value));
+    f.window().armShut({600, false}, QStringLiteral("注销计算机"), 2);
+    f.p.registry.refuseWritesFrom(writesLeft, code);
+
+    const Answer reply = f.window().runCommand(command(args.toUtf8().constData()));
+    QCOMPARE(reply.exitCode, 1);
+    QCOMPARE(reply.text, u"lantoshut: "_s + ShutText::NotSaved.arg(storeErrorText(code)) + u'\n');
+    // Nothing of the new schedule stands in the store, nothing is armed,
+    // and the session start is left as it was.
+    f.p.registry.setRefuseWrites(false);
+    for (const auto& [name, value] : old)
+        QCOMPARE(f.stored(Key::Shut, QLatin1String(name)), QLatin1String(value));
+    QCOMPARE(f.stored(Key::Main, QStringLiteral("FreeTime")), QString());
+    QCOMPARE(f.window().timedShutdown().ShutSeconds(), 600);
+    QCOMPARE(f.window().timedShutdown().ShutStyle(), 2);
+    QVERIFY(!f.p.autostart.enabled);
 }
 
 void TestFrmMainCommand::cancel()

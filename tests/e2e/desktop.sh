@@ -244,6 +244,45 @@ _e2e_start_buses()
     export DBUS_SYSTEM_BUS_ADDRESS=$E2E_BUS_ADDRESS
 }
 
+# When the X server last saw keyboard or pointer input, in seconds on the
+# wall clock (EPOCHREALTIME's form): now less the server's own idle count,
+# which is what the program reads too. On a busy machine the script may note
+# the time of its own input late, the server does not. Waits up to 5 s for
+# input that came after $1 (an EPOCHREALTIME) to reach the server.
+e2e_x_last_input()
+{
+    /usr/bin/python3 - "$1" <<'EOF'
+import ctypes, sys, time
+class Info(ctypes.Structure):
+    _fields_ = [("window", ctypes.c_ulong), ("state", ctypes.c_int), ("kind", ctypes.c_int),
+                ("til_or_since", ctypes.c_ulong), ("idle", ctypes.c_ulong),
+                ("event_mask", ctypes.c_ulong)]
+x11 = ctypes.cdll.LoadLibrary("libX11.so.6")
+xss = ctypes.cdll.LoadLibrary("libXss.so.1")
+x11.XOpenDisplay.restype = ctypes.c_void_p
+x11.XOpenDisplay.argtypes = [ctypes.c_char_p]
+x11.XDefaultRootWindow.restype = ctypes.c_ulong
+x11.XDefaultRootWindow.argtypes = [ctypes.c_void_p]
+xss.XScreenSaverAllocInfo.restype = ctypes.POINTER(Info)
+xss.XScreenSaverQueryInfo.argtypes = [ctypes.c_void_p, ctypes.c_ulong, ctypes.POINTER(Info)]
+display = x11.XOpenDisplay(None)
+if not display:
+    sys.exit(1)
+info = xss.XScreenSaverAllocInfo()
+asked = float(sys.argv[1])
+deadline = time.time() + 5
+while True:
+    if not xss.XScreenSaverQueryInfo(display, x11.XDefaultRootWindow(display), info):
+        sys.exit(1)
+    now = time.time()
+    last = now - info.contents.idle / 1000.0
+    if last >= asked - 0.05 or now > deadline:
+        print("%.6f" % last)
+        break
+    time.sleep(0.05)
+EOF
+}
+
 # A tray host on the X display.
 _e2e_start_tray()
 {

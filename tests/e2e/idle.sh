@@ -53,6 +53,12 @@ move()
     x=$((x == 400 ? 401 : 400))
     xdotool mousemove "$x" 300
 }
+# When the X server saw the last input that came after $1, which is what the
+# program's idle watcher reads too.
+input_seen_at()
+{
+    e2e_x_last_input "$1" || e2e_fail "the X server's idle time cannot be read"
+}
 
 # --- Working: the pointer moves every half second ------------------------
 e2e_log "moving the pointer every 0.5 s for $busy s"
@@ -63,7 +69,8 @@ while [ "$(date +%s)" -lt "$end" ]; do
     ! powered_off || e2e_fail "logind was asked to power off while the pointer moved"
     card_gone || e2e_fail "the warning card came while the pointer moved"
 done
-rested_at=$(date +%s)
+rested_at=$(input_seen_at 0)
+rested_at=${rested_at%.*}
 e2e_running "$pid" || e2e_fail "the program ended by itself"
 
 # --- Resting: the warning card 30 seconds after the last move ------------
@@ -77,9 +84,10 @@ sleep 4
 e2e_screenshot warning-card
 
 # --- One move while the card is up ----------------------------------------
+asked=${EPOCHREALTIME}
 move
-moved_at=${EPOCHREALTIME}
-e2e_log "the pointer moved once while the card was up"
+moved_at=$(input_seen_at "$asked")
+e2e_log "the pointer moved once while the card was up; the X server saw it $(awk -v a="$asked" -v m="$moved_at" 'BEGIN { printf "%d", (m - a) * 1000 }') ms after the script asked"
 # The card goes on with its own thirty seconds and closes; nothing is done.
 e2e_poll 40 card_gone || e2e_fail "the warning card did not close by itself"
 closed_after=$(($(date +%s) - card_at))

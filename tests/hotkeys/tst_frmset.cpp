@@ -200,11 +200,16 @@ void TstFrmSet::refusingStoreIsReported_data()
     QTest::addColumn<QString>("button");
     QTest::addColumn<long>("code");
     QTest::addColumn<QString>("reason");
-    QTest::newRow("确定, not writable") << "Command1" << Registry::AccessDenied << "设置文件不可写";
-    QTest::newRow("取消, not writable") << "Command2" << Registry::AccessDenied << "设置文件不可写";
+    QTest::addColumn<int>("writesLeft"); // -1: the store refuses the batch
+    QTest::newRow("确定, not writable")
+        << "Command1" << Registry::AccessDenied << "设置文件不可写" << -1;
+    QTest::newRow("取消, not writable")
+        << "Command2" << Registry::AccessDenied << "设置文件不可写" << -1;
     QTest::newRow("确定, busy") << "Command1" << Registry::Busy
-                                << "设置文件正被其他程序占用,请稍后再试";
-    QTest::newRow("确定, disk full") << "Command1" << Registry::DiskFull << "磁盘已满";
+                                << "设置文件正被其他程序占用,请稍后再试" << -1;
+    // The disk fills up in the middle of the second row: the first row
+    // is not kept either.
+    QTest::newRow("确定, disk full midway") << "Command1" << Registry::DiskFull << "磁盘已满" << 4;
 }
 
 void TstFrmSet::refusingStoreIsReported()
@@ -212,21 +217,26 @@ void TstFrmSet::refusingStoreIsReported()
     QFETCH(QString, button);
     QFETCH(long, code);
     QFETCH(QString, reason);
+    QFETCH(int, writesLeft);
 
     Fixture f;
     f.open();
-    f.fake.registry.setRefuseWrites(true, code);
+    f.fake.registry.refuseWritesFrom(writesLeft, code);
     f.fake.registry.calls.clear();
+    f.check(0)->setChecked(true);
     f.check(1)->setChecked(true);
     QTest::mouseClick(f.button(qPrintable(button)), Qt::LeftButton);
     QTRY_VERIFY(!f.dialog);
 
-    // One balloon that says so and why, never "设置成功"; a busy store is
-    // asked once, not once a value.
+    // One balloon that says so and why, never "设置成功"; after the first
+    // refusal no further value is tried.
     QCOMPARE(f.tray.balloonTexts(),
              QStringList{QStringLiteral("快捷键设置保存失败,") + reason + QStringLiteral("！")});
-    QCOMPARE(f.fake.registry.calls.filter(QStringLiteral("set ")).size(), 1);
+    QCOMPARE(f.fake.registry.calls.filter(QStringLiteral("set ")).size(),
+             writesLeft < 0 ? 0 : writesLeft + 1);
     QCOMPARE(f.tray.balloons[0].title, QStringLiteral("提示"));
+    f.fake.registry.setRefuseWrites(false);
+    QCOMPARE(f.stored(0), QStringLiteral("||"));
     QCOMPARE(f.stored(1), QStringLiteral("||"));
     // The rows still hold for this run.
     QVERIFY(f.service.isRegistered(2));

@@ -63,6 +63,7 @@ private Q_SLOTS:
     void boxesFromTheStoreAreTheLaunchList();
     void chooseFile();
     void closingStoresAndArmsNothing();
+    void notSavedIsNotArmed();
     void opensAtZero();
     void cancelByDoubleClick();
 };
@@ -180,6 +181,39 @@ void TestLaunch::chooseFile()
     f.field<QPushButton>(u"Command1_0"_s)->click();
     QCOMPARE(f.box(0)->text(), QString());
     QCOMPARE(f.window().timedLaunch().RunPath(1), QString());
+}
+
+void TestLaunch::notSavedIsNotArmed()
+{
+    Fixture f;
+    f.openDialog();
+    f.field<QRadioButton>(u"Option2"_s)->click();
+    f.field<QTimeEdit>(u"DTPicker1"_s)->setTime(QTime(7, 0));
+    f.box(0)->setText(u"/opt/a"_s);
+    f.box(2)->setText(u"/opt/tool"_s);
+    // Two slots go in, then the disk is full.
+    f.p.registry.refuseWritesAfter(2, Registry::DiskFull);
+    f.field<QPushButton>(u"Command2"_s)->click();
+
+    const QString told = u"定时启动设置未能保存(磁盘已满)！"_s;
+    QCOMPARE(f.answers.asked.size(), 1);
+    QCOMPARE(f.answers.asked[0].title, u"错误提示"_s);
+    QCOMPARE(f.answers.asked[0].text, told);
+    QVERIFY(f.dialog && f.dialog->isVisible());
+    QCOMPARE(f.text("LblRun"), kDisabled);
+    QVERIFY(!f.child<QTimer>(u"TmrRun"_s)->isActive());
+    QCOMPARE(f.stored(u"Run1"_s), kPlaceholder);
+    QVERIFY(f.stored(u"op2"_s).isEmpty());
+
+    // Closing still stores and is told when the store refuses, but the
+    // dialog does not hold the user back.
+    f.p.registry.setRefuseWrites(true, Registry::AccessDenied);
+    f.dialog->close();
+    QTRY_VERIFY(!f.dialog);
+    QCOMPARE(f.answers.asked.size(), 2);
+    QCOMPARE(f.answers.asked[1].text, u"定时启动设置未能保存(设置文件不可写)！"_s);
+    f.p.registry.setRefuseWrites(false);
+    QCOMPARE(f.stored(u"Run1"_s), kPlaceholder);
 }
 
 void TestLaunch::closingStoresAndArmsNothing()

@@ -85,6 +85,7 @@ private Q_SLOTS:
     void answers_data();
     void answers();
     void refusedConnection();
+    void trickleCutAtDeadline();
     void noServerNoConnection();
     void serverSetting_data();
     void serverSetting();
@@ -210,6 +211,42 @@ void TestNoticeFetch::refusedConnection()
     f.notices.tickDdd();
     QCOMPARE(f.notices.caption(), QString());
     QCOMPARE(f.notices.noticeIndex(), 0);
+}
+
+void TestNoticeFetch::trickleCutAtDeadline()
+{
+    // A server that sends a byte well within every stall time-out, for ever:
+    // the whole fetch is cut off at its deadline, the old file stays, and
+    // the schedule goes on to the next download on its own timers.
+    const QByteArray body(200, 'x');
+    QList<QByteArray> trickle{
+        "HTTP/1.0 200 OK\r\nContent-Length: " + QByteArray::number(body.size()) + "\r\n\r\n"};
+    for (char c : body)
+        trickle.append(QByteArray(1, c));
+    HttpServer server;
+    // 200 bytes 50 ms apart would take 10 s; the stall time-out (400 ms)
+    // never comes.
+    server.answer({trickle, 50});
+    Fixture f(server.address());
+    f.notices.fetch().setDeadline(1000);
+    const QByteArray old = gbk(kOldLine + QStringLiteral("\r\n"));
+    f.put(f.notices.textsPath(), old);
+
+    QSignalSpy done(&f.notices.fetch(), &NoticeFetch::finished);
+    // The real schedule, on short intervals: TmeGet1 fetches, the end of the
+    // fetch starts TmrCount, whose last tick starts TmeGet1 again.
+    f.timer("TmeGet1")->setInterval(1);
+    f.timer("TmrCount")->setInterval(1);
+    f.notices.start();
+    QTRY_COMPARE_WITH_TIMEOUT(done.size(), 1, 5000);
+    QCOMPARE(done.first().first().toBool(), false);
+    QCOMPARE(f.file(f.notices.textsPath()), old);
+    QVERIFY(!f.timer("TmeGet2")->isActive());
+    // The server was still sending when the fetch gave up.
+    QCOMPARE(server.requests.size(), 1);
+    QTRY_COMPARE_WITH_TIMEOUT(server.requests.size(), 2, 5000);
+    QTRY_COMPARE_WITH_TIMEOUT(done.size(), 2, 5000);
+    QCOMPARE(done.last().first().toBool(), false);
 }
 
 void TestNoticeFetch::noServerNoConnection()

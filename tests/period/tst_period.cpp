@@ -6,6 +6,7 @@
 #include "period/FrmPart.h"
 #include "settings/KeyLayout.h"
 #include "settings/ModReg.h"
+#include "ui/StoreError.h"
 #include "ui/WrapLabel.h"
 
 #include <QAction>
@@ -74,6 +75,8 @@ private Q_SLOTS:
     void cancelStoresNothing();
     void checkerAndLabel();
     void refusalToldOnce();
+    void notSavedIsNotInForce_data();
+    void notSavedIsNotInForce();
 };
 
 void TestPeriod::dialogDefaults()
@@ -196,6 +199,39 @@ void TestPeriod::refusalToldOnce()
     QCOMPARE(f.tray.balloons.size(), 1);
     QCOMPARE(f.tray.balloons[0].title, u"提示"_s);
     QCOMPARE(f.tray.balloons[0].text, u"关闭计算机失败:当前用户没有执行此操作的权限"_s);
+}
+
+void TestPeriod::notSavedIsNotInForce_data()
+{
+    QTest::addColumn<int>("writesLeft"); // -1: the store refuses every write
+    QTest::addColumn<long>("code");
+    QTest::newRow("read-only store") << -1 << long(Registry::AccessDenied);
+    // Window 1's times and its tick went in, the second tick did not: one
+    // write at a time, the checker would shut down at the next tick.
+    QTest::newRow("disk full midway") << 3 << long(Registry::DiskFull);
+}
+
+void TestPeriod::notSavedIsNotInForce()
+{
+    QFETCH(int, writesLeft);
+    QFETCH(long, code);
+
+    Fixture f;
+    f.openDialog();
+    f.check(1)->setChecked(true);
+    f.p.registry.refuseWritesFrom(writesLeft, code);
+    f.dialog->findChild<QPushButton*>(u"Command1"_s)->click();
+
+    QCOMPARE(f.answers.asked.size(), 1);
+    QCOMPARE(f.answers.asked[0].title, u"错误提示"_s);
+    QCOMPARE(f.answers.asked[0].text, u"时段关机设置未能保存(%1)！"_s.arg(storeErrorText(code)));
+    QVERIFY(f.dialog && f.dialog->isVisible());
+    f.p.registry.setRefuseWrites(false);
+    QVERIFY(f.stored(u"check1"_s).isEmpty());
+    QVERIFY(f.stored(u"Start1"_s).isEmpty());
+    f.tick();
+    QCOMPARE(f.guaji(), kDisabled);
+    QVERIFY(f.p.power.calls.isEmpty());
 }
 
 QTEST_MAIN(TestPeriod)

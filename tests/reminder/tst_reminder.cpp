@@ -10,6 +10,7 @@
 #include "reminder/FrmPromt.h"
 #include "settings/KeyLayout.h"
 #include "settings/ModReg.h"
+#include "ui/StoreError.h"
 
 #include <QAction>
 #include <QLabel>
@@ -66,6 +67,8 @@ private Q_SLOTS:
     void dialogArms_data();
     void dialogArms();
     void dialogOpensWithTheStoredReminder();
+    void notSavedIsNotArmed_data();
+    void notSavedIsNotArmed();
     void firesInTheCard_data();
     void firesInTheCard();
     void acknowledge_data();
@@ -131,6 +134,44 @@ void TestReminder::dialogArms()
     QCOMPARE(f.stored("Promt"), message);
     QCOMPARE(f.stored("EveryDay"), daily ? u"2"_s : u"1"_s);
     QTRY_VERIFY(!f.window().findChild<FrmPromt*>());
+}
+
+void TestReminder::notSavedIsNotArmed_data()
+{
+    QTest::addColumn<int>("writesLeft"); // -1: the store refuses every write
+    QTest::addColumn<long>("code");
+    QTest::newRow("read-only store") << -1 << long(Registry::AccessDenied);
+    QTest::newRow("store busy") << -1 << long(Registry::Busy);
+    // The time went in, the text did not: a daily reminder would come back
+    // at the next start with the old text at the new time.
+    QTest::newRow("disk full midway") << 1 << long(Registry::DiskFull);
+}
+
+void TestReminder::notSavedIsNotArmed()
+{
+    QFETCH(int, writesLeft);
+    QFETCH(long, code);
+    Fixture f;
+    f.store("ProTime", u"7:00:00"_s);
+    f.store("Promt", u"吃药"_s);
+    f.store("EveryDay", u"2"_s);
+    FrmPromt* dialog = f.openDialog();
+    dialog->findChild<QTimeEdit*>(u"DTtime"_s)->setTime(QTime(22, 30));
+    dialog->findChild<QPlainTextEdit*>(u"Text1"_s)->setPlainText(u"喝水"_s);
+    f.p.registry.refuseWritesFrom(writesLeft, code);
+    dialog->findChild<QPushButton*>(u"Command1"_s)->click();
+
+    QCOMPARE(f.answers.asked.size(), 1);
+    QCOMPARE(f.answers.asked[0].title, u"错误提示"_s);
+    QCOMPARE(f.answers.asked[0].text,
+             u"提醒设置未能保存(%1),定时提醒服务未启用！"_s.arg(storeErrorText(code)));
+    QVERIFY(dialog->isVisible());
+    QCOMPARE(f.text("LblPromt"), kDisabled);
+    QVERIFY(!f.child<QTimer>(u"TmrPromt"_s)->isActive());
+    f.p.registry.setRefuseWrites(false);
+    QCOMPARE(f.stored("ProTime"), u"7:00:00"_s);
+    QCOMPARE(f.stored("Promt"), u"吃药"_s);
+    QCOMPARE(f.stored("EveryDay"), u"2"_s);
 }
 
 void TestReminder::dialogOpensWithTheStoredReminder()

@@ -2,6 +2,7 @@
 // back, the autostart entry follows the first box, and a refused write is
 // never reported as saved.
 
+#include "DialogAnswers.h"
 #include "FakePlatform.h"
 #include "RecordingTray.h"
 #include "TempXdg.h"
@@ -9,6 +10,7 @@
 #include "setmain/FrmSetMain.h"
 #include "settings/KeyLayout.h"
 #include "settings/ModReg.h"
+#include "ui/StoreError.h"
 
 #include <QCheckBox>
 #include <QDir>
@@ -80,6 +82,7 @@ struct Fixture {
     FakePlatform fake;
     ModReg reg{fake.registry, fake.codePage};
     RecordingTray tray;
+    DialogAnswers answers;
     Autostart& autostart;
     QPointer<FrmSetMain> dialog;
 };
@@ -217,27 +220,54 @@ void TstFrmSetMain::autostartFileFollowsFirstBox()
 
 void TstFrmSetMain::refusedWritesReported_data()
 {
-    QTest::addColumn<bool>("storeRefuses");
+    QTest::addColumn<int>("writesLeft"); // -1: the store takes everything
+    QTest::addColumn<long>("code");
     QTest::addColumn<bool>("autostartFails");
-    QTest::newRow("read-only store") << true << false;
-    QTest::newRow("autostart entry cannot be written") << false << true;
+    QTest::newRow("read-only store") << 0 << long(Registry::AccessDenied) << false;
+    QTest::newRow("disk full after two of the four") << 2 << long(Registry::DiskFull) << false;
+    QTest::newRow("autostart entry cannot be written") << -1 << 0L << true;
 }
 
 void TstFrmSetMain::refusedWritesReported()
 {
-    QFETCH(bool, storeRefuses);
+    QFETCH(int, writesLeft);
+    QFETCH(long, code);
     QFETCH(bool, autostartFails);
 
     Fixture f;
+    f.store(QStringLiteral("0 1 1 1"));
     f.open();
-    f.fake.registry.setRefuseWrites(storeRefuses);
+    if (writesLeft == 0)
+        f.fake.registry.setRefuseWrites(true, code);
+    else if (writesLeft > 0)
+        f.fake.registry.refuseWritesAfter(writesLeft, code);
     f.fake.autostart.fail = autostartFails;
+    f.box(0)->setChecked(true);
     f.box(2)->setChecked(false);
-    f.click("Command1");
+    QTest::mouseClick(f.dialog->findChild<QPushButton*>(QStringLiteral("Command1")),
+                      Qt::LeftButton);
 
-    QCOMPARE(f.tray.balloons.size(), 1);
-    QCOMPARE(f.tray.balloons[0].title, QStringLiteral("提示"));
-    QCOMPARE(f.tray.balloons[0].text, QStringLiteral("设置保存失败,部分设置未能写入！"));
+    if (autostartFails) {
+        // The boxes are kept, the session start is not: a balloon says
+        // that not all of it was.
+        QTRY_VERIFY(!f.dialog);
+        QCOMPARE(f.tray.balloons.size(), 1);
+        QCOMPARE(f.tray.balloons[0].title, QStringLiteral("提示"));
+        QCOMPARE(f.tray.balloons[0].text, QStringLiteral("设置保存失败,部分设置未能写入！"));
+        QCOMPARE(f.stored(), QStringLiteral("1 1 0 1"));
+        return;
+    }
+    // None of the four is kept: the dialog says why and stays, and the
+    // session start is left as it was.
+    QCOMPARE(f.answers.asked.size(), 1);
+    QCOMPARE(f.answers.asked[0].title, QStringLiteral("错误提示"));
+    QCOMPARE(f.answers.asked[0].text,
+             QStringLiteral("设置未能保存(%1)！").arg(storeErrorText(code)));
+    QVERIFY(f.dialog && f.dialog->isVisible());
+    QVERIFY(f.tray.balloons.isEmpty());
+    QVERIFY(!f.fake.autostart.enabled);
+    f.fake.registry.setRefuseWrites(false);
+    QCOMPARE(f.stored(), QStringLiteral("0 1 1 1"));
 }
 
 QTEST_MAIN(TstFrmSetMain)

@@ -80,6 +80,14 @@ private Q_SLOTS:
     void firstRunDefaults_data() { backends(); }
     void firstRunDefaults();
     void keysAndNamesIgnoreCase();
+    void batchLandsWhole_data() { backends(); }
+    void batchLandsWhole();
+    void batchFailingMidwayLeavesNothing_data();
+    void batchFailingMidwayLeavesNothing();
+    void nestedBatchesJoinTheOuter_data();
+    void nestedBatchesJoinTheOuter();
+    void readOnlyStoreRefusesTheWholeBatch();
+    void batchRefusedByTheStoreLeavesItsBatchAlone();
 
 private:
     static void backends()
@@ -278,6 +286,218 @@ void TestModReg::keysAndNamesIgnoreCase()
                                   QStringLiteral("Software\\LantoShut\\Main"),
                                   QStringLiteral("IsPromt")),
              QString());
+}
+
+namespace {
+
+const QString kShut = QStringLiteral("Software\\LantoShut\\Shut");
+const char* const kScheduleNames[] = {"Op1", "Op2", "TxtTime", "Style"};
+
+// A stored "reboot at 22:30" schedule, the values a new save replaces.
+void storeOldSchedule(Store& s)
+{
+    s.reg->RegCreateKeyPath(HKLM, kShut);
+    for (const char* name : kScheduleNames)
+        s.reg->RegWriteString(HKLM, kShut, QLatin1String(name), QStringLiteral("old"));
+}
+
+QStringList scheduleValues(Store& s)
+{
+    QStringList values;
+    for (const char* name : kScheduleNames)
+        values << s.reg->RegReadString(HKLM, kShut, QLatin1String(name));
+    return values;
+}
+
+const QStringList kOld(4, QStringLiteral("old"));
+const QStringList kNew(4, QStringLiteral("new"));
+
+} // namespace
+
+void TestModReg::batchLandsWhole()
+{
+    QFETCH(QString, backend);
+    Store s(backend);
+    storeOldSchedule(s);
+    {
+        ModReg::WriteBatch batch(*s.reg);
+        for (const char* name : kScheduleNames)
+            QVERIFY(s.reg->RegWriteString(HKLM, kShut, QLatin1String(name), QStringLiteral("new")));
+        QVERIFY(batch.commit());
+        // A second commit changes nothing and tells the same.
+        QVERIFY(batch.commit());
+    }
+    QCOMPARE(s.reg->RegLastWriteError(), Registry::Success);
+    QCOMPARE(scheduleValues(s), kNew);
+    // Writes after the batch are single writes again.
+    QVERIFY(s.reg->RegWriteString(HKLM, kShut, QStringLiteral("Op1"), QStringLiteral("later")));
+    QCOMPARE(s.reg->RegReadString(HKLM, kShut, QStringLiteral("Op1")), QStringLiteral("later"));
+}
+
+void TestModReg::batchFailingMidwayLeavesNothing_data()
+{
+    QTest::addColumn<QString>("backend");
+    QTest::addColumn<QString>("fault");
+    QTest::addColumn<long>("code");
+    for (const char* b : kBackends) {
+        const QString backend = QString::fromLatin1(b);
+        QTest::addRow("%s: a key that is gone", b)
+            << backend << QStringLiteral("missing key") << long(Registry::FileNotFound);
+        QTest::addRow("%s: given up before commit", b)
+            << backend << QStringLiteral("given up") << long(Registry::IoFailed);
+    }
+    QTest::newRow("sqlite: a name the store cannot hold")
+        << QStringLiteral("sqlite") << QStringLiteral("long name") << long(Registry::NameTooLong);
+    QTest::newRow("memory: disk full on the third write")
+        << QStringLiteral("memory") << QStringLiteral("disk full") << long(Registry::DiskFull);
+    QTest::newRow("memory: the commit fails")
+        << QStringLiteral("memory") << QStringLiteral("commit") << long(Registry::IoFailed);
+}
+
+void TestModReg::batchFailingMidwayLeavesNothing()
+{
+    QFETCH(QString, backend);
+    QFETCH(QString, fault);
+    QFETCH(long, code);
+    Store s(backend);
+    storeOldSchedule(s);
+    if (fault == QLatin1String("disk full"))
+        s.memory->refuseWritesAfter(2);
+    if (fault == QLatin1String("commit"))
+        s.memory->failNextCommit();
+
+    bool committed = true;
+    {
+        ModReg::WriteBatch batch(*s.reg);
+        QVERIFY(s.reg->RegWriteString(HKLM, kShut, QStringLiteral("Op1"), QStringLiteral("new")));
+        QVERIFY(s.reg->RegWriteString(HKLM, kShut, QStringLiteral("Op2"), QStringLiteral("new")));
+        if (fault == QLatin1String("missing key"))
+            QVERIFY(!s.reg->RegWriteString(HKLM, QStringLiteral("Software\\LantoShut\\Gone"),
+                                           QStringLiteral("x"), QStringLiteral("new")));
+        if (fault == QLatin1String("long name"))
+            QVERIFY(
+                !s.reg->RegWriteString(HKLM, kShut, QString(20000, u'n'), QStringLiteral("new")));
+        if (s.memory)
+            s.memory->calls.clear();
+        const bool rest =
+            s.reg->RegWriteString(HKLM, kShut, QStringLiteral("TxtTime"), QStringLiteral("new")) &&
+            s.reg->RegWriteString(HKLM, kShut, QStringLiteral("Style"), QStringLiteral("new"));
+        QCOMPARE(rest, fault == QLatin1String("given up") || fault == QLatin1String("commit"));
+        // After a failure the rest of the batch does not reach the store.
+        if (s.memory && !rest)
+            QVERIFY2(!s.memory->calls.join(u' ').contains(QLatin1String("set Style")),
+                     qPrintable(s.memory->calls.join(u',')));
+        if (fault != QLatin1String("given up"))
+            committed = batch.commit();
+    }
+    if (fault != QLatin1String("given up"))
+        QVERIFY(!committed);
+    QCOMPARE(s.reg->RegLastWriteError(), code);
+    QCOMPARE(scheduleValues(s), kOld);
+}
+
+void TestModReg::nestedBatchesJoinTheOuter_data()
+{
+    QTest::addColumn<QString>("backend");
+    QTest::addColumn<QString>("inner"); // what the inner batch does
+    QTest::addColumn<bool>("outerFails");
+    QTest::addColumn<bool>("lands");
+    for (const char* b : kBackends) {
+        const QString backend = QString::fromLatin1(b);
+        QTest::addRow("%s: both commit", b) << backend << QStringLiteral("commit") << false << true;
+        QTest::addRow("%s: the outer fails after the inner committed", b)
+            << backend << QStringLiteral("commit") << true << false;
+        QTest::addRow("%s: the inner gives up", b)
+            << backend << QStringLiteral("give up") << false << false;
+        QTest::addRow("%s: the inner fails", b)
+            << backend << QStringLiteral("fail") << false << false;
+    }
+}
+
+void TestModReg::nestedBatchesJoinTheOuter()
+{
+    QFETCH(QString, backend);
+    QFETCH(QString, inner);
+    QFETCH(bool, outerFails);
+    QFETCH(bool, lands);
+    Store s(backend);
+    storeOldSchedule(s);
+
+    ModReg::WriteBatch outer(*s.reg);
+    s.reg->RegWriteString(HKLM, kShut, QStringLiteral("Op1"), QStringLiteral("new"));
+    s.reg->RegWriteString(HKLM, kShut, QStringLiteral("Op2"), QStringLiteral("new"));
+    {
+        ModReg::WriteBatch nested(*s.reg);
+        s.reg->RegWriteString(HKLM, kShut, QStringLiteral("TxtTime"), QStringLiteral("new"));
+        if (inner == QLatin1String("fail"))
+            s.reg->RegWriteString(HKLM, QStringLiteral("Software\\LantoShut\\Gone"),
+                                  QStringLiteral("x"), QStringLiteral("new"));
+        if (inner != QLatin1String("give up"))
+            QCOMPARE(nested.commit(), inner == QLatin1String("commit"));
+    }
+    // The inner commit lands nothing by itself: the outer batch is open.
+    if (s.memory)
+        QVERIFY(s.memory->inBatch());
+    s.reg->RegWriteString(HKLM, kShut, QStringLiteral("Style"), QStringLiteral("new"));
+    if (outerFails)
+        s.reg->RegWriteString(HKLM, {}, QStringLiteral("x"), QStringLiteral("new"));
+    QCOMPARE(outer.commit(), lands);
+    QCOMPARE(scheduleValues(s), lands ? kNew : kOld);
+    if (s.memory)
+        QCOMPARE(s.memory->batchesBegun(), 1);
+}
+
+void TestModReg::readOnlyStoreRefusesTheWholeBatch()
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("r.sqlite3"));
+    IconvCodePage codePage;
+    {
+        SqliteRegistry::OpenResult result{};
+        auto writable = SqliteRegistry::open(path, &result);
+        QVERIFY(writable);
+        ModReg reg(*writable, codePage);
+        reg.RegCreateKeyPath(HKLM, kShut);
+        for (const char* name : kScheduleNames)
+            reg.RegWriteString(HKLM, kShut, QLatin1String(name), QStringLiteral("old"));
+    }
+    SqliteStoreFile::Options options;
+    options.mayWrite = false;
+    SqliteStoreFile::Opened status;
+    auto readOnly = SqliteRegistry::open(path, options, &status);
+    QVERIFY(readOnly);
+    QVERIFY(readOnly->isReadOnly());
+    ModReg reg(*readOnly, codePage);
+    {
+        ModReg::WriteBatch batch(reg);
+        for (const char* name : kScheduleNames)
+            QVERIFY(!reg.RegWriteString(HKLM, kShut, QLatin1String(name), QStringLiteral("new")));
+        QVERIFY(!reg.RegCreateKeyPath(HKLM, QStringLiteral("Software\\LantoShut\\New")));
+        QVERIFY(!batch.commit());
+    }
+    QCOMPARE(reg.RegLastWriteError(), Registry::AccessDenied);
+    for (const char* name : kScheduleNames)
+        QCOMPARE(reg.RegReadString(HKLM, kShut, QLatin1String(name)), QStringLiteral("old"));
+}
+
+void TestModReg::batchRefusedByTheStoreLeavesItsBatchAlone()
+{
+    // An import holds the store's batch; a save that starts meanwhile is
+    // refused as busy and must not roll back the import's writes.
+    Store s(QStringLiteral("memory"));
+    storeOldSchedule(s);
+    QCOMPARE(s.registry->beginBatch(), Registry::Success);
+    s.memory->putRaw(HKLM, kShut, QStringLiteral("Imported"), QByteArray("1\0", 2));
+    {
+        ModReg::WriteBatch batch(*s.reg);
+        QVERIFY(!s.reg->RegWriteString(HKLM, kShut, QStringLiteral("Op1"), QStringLiteral("new")));
+        QVERIFY(!batch.commit());
+    }
+    QCOMPARE(s.reg->RegLastWriteError(), Registry::Busy);
+    QVERIFY(s.memory->inBatch());
+    QCOMPARE(s.registry->commitBatch(), Registry::Success);
+    QCOMPARE(s.reg->RegReadString(HKLM, kShut, QStringLiteral("Imported")), QStringLiteral("1"));
+    QCOMPARE(scheduleValues(s), kOld);
 }
 
 QTEST_GUILESS_MAIN(TestModReg)

@@ -7,6 +7,8 @@
 #include "settings/KeyLayout.h"
 #include "settings/ModReg.h"
 #include "shutdown/FrmShut.h"
+#include "shutdown/texts.h"
+#include "ui/StoreError.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -80,6 +82,8 @@ private Q_SLOTS:
     void execute_data();
     void execute();
     void storesBeforeChecking();
+    void notSaved_data();
+    void notSaved();
     void dailyBox();
     void typedAction();
     void loadsTheLastEntry();
@@ -190,6 +194,62 @@ void TestFrmShut::storesBeforeChecking()
     QCOMPARE(f.stored("Time"), u"2026/12/12 7:05:09"_s);
     QCOMPARE(f.stored("Style"), u"1"_s);
     QCOMPARE(f.stored("IsToday"), u"0"_s);
+}
+
+void TestFrmShut::notSaved_data()
+{
+    QTest::addColumn<QString>("option");
+    QTest::addColumn<int>("writesLeft"); // -1: the store refuses every write
+    QTest::addColumn<long>("code");
+    QTest::newRow("read-only store") << u"Option2"_s << -1 << long(Registry::AccessDenied);
+    QTest::newRow("disk full midway") << u"Option2"_s << 3 << long(Registry::DiskFull);
+    // Everything of the schedule went in, the idle time did not.
+    QTest::newRow("disk full at the idle time") << u"Option4"_s << 9 << long(Registry::DiskFull);
+}
+
+void TestFrmShut::notSaved()
+{
+    QFETCH(QString, option);
+    QFETCH(int, writesLeft);
+    QFETCH(long, code);
+
+    Fixture f;
+    f.store("Op1", u"True"_s);
+    f.store("TxtTime", u"45"_s);
+    f.store("IsEveryday", u"1"_s);
+    f.dialog();
+    const QStringList names = {u"Op1"_s,     u"Op2"_s,   u"Op4"_s,
+                               u"TxtTime"_s, u"Style"_s, u"IsEveryday"_s};
+    QStringList before;
+    for (const QString& name : names)
+        before << f.stored(name.toLatin1().constData());
+
+    f.choose(option.toLatin1().constData());
+    f.child<QLineEdit>("Text1")->setText(u"7"_s);
+    f.child<QComboBox>("Combo1")->setCurrentIndex(1);
+    f.p.registry.refuseWritesFrom(writesLeft, code);
+    f.execute();
+
+    // Told, in the dialog's own box; nothing armed, the dialog stays open.
+    QCOMPARE(f.answers.asked.size(), 1);
+    QCOMPARE(f.answers.asked[0].title, u"错误提示"_s);
+    QCOMPARE(f.answers.asked[0].text, ShutText::NotSaved.arg(storeErrorText(code)));
+    QVERIFY(f.armed.isEmpty());
+    QVERIFY(f.dialog().isVisible());
+    // The stored schedule is the old one, whole.
+    f.p.registry.setRefuseWrites(false);
+    QStringList after;
+    for (const QString& name : names)
+        after << f.stored(name.toLatin1().constData());
+    QCOMPARE(after, before);
+    QCOMPARE(f.stored("FreeTime", Key::Main), QString());
+
+    // Once the store takes it again, "执行" stores and arms.
+    f.answers.asked.clear();
+    f.execute();
+    QVERIFY(f.answers.asked.isEmpty());
+    QCOMPARE(f.armed, QList<int>{7 * 60});
+    QCOMPARE(f.stored("Op2"), option == QLatin1String("Option2") ? u"True"_s : u"False"_s);
 }
 
 void TestFrmShut::dailyBox()

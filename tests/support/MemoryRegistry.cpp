@@ -1,6 +1,7 @@
 #include "MemoryRegistry.h"
 
 #include <cstring>
+#include <utility>
 
 QString MemoryRegistry::keyOf(Hive hive, const QString& path)
 {
@@ -73,7 +74,7 @@ long MemoryRegistry::setValue(Handle key, const QString& name, std::uint32_t typ
     const auto h = m_handles.constFind(key);
     if (h == m_handles.constEnd())
         return InvalidHandle;
-    if (m_refuseWrites)
+    if (refusing())
         return m_refuseCode;
     m_keys[h.value()].insert(name.toCaseFolded(), {type, data});
     return Success;
@@ -85,7 +86,7 @@ long MemoryRegistry::deleteValue(Handle key, const QString& name)
     const auto h = m_handles.constFind(key);
     if (h == m_handles.constEnd())
         return InvalidHandle;
-    if (m_refuseWrites)
+    if (refusing())
         return m_refuseCode;
     return m_keys[h.value()].remove(name.toCaseFolded()) ? Success : FileNotFound;
 }
@@ -125,4 +126,52 @@ void MemoryRegistry::putRaw(Hive hive, const QString& path, const QString& name,
             m_keys.insert(prefix, {});
     }
     m_keys[keyOf(hive, path)].insert(name.toCaseFolded(), {type, data});
+}
+
+bool MemoryRegistry::refusing()
+{
+    if (m_refuseWrites)
+        return true;
+    if (m_writesLeft == 0)
+        return true;
+    if (m_writesLeft > 0)
+        --m_writesLeft;
+    return false;
+}
+
+long MemoryRegistry::beginBatch()
+{
+    calls << QStringLiteral("begin");
+    if (m_inBatch)
+        return Busy;
+    // A store that may not be written refuses to begin, as the file does.
+    if (m_refuseWrites)
+        return m_refuseCode;
+    m_inBatch = true;
+    ++m_batchesBegun;
+    m_snapshot = m_keys;
+    return Success;
+}
+
+long MemoryRegistry::commitBatch()
+{
+    calls << QStringLiteral("commit");
+    if (!m_inBatch)
+        return InvalidParameter;
+    m_inBatch = false;
+    const long failure = std::exchange(m_commitFailure, Success);
+    if (failure != Success)
+        m_keys = m_snapshot;
+    m_snapshot.clear();
+    return failure;
+}
+
+void MemoryRegistry::rollbackBatch()
+{
+    calls << QStringLiteral("rollback");
+    if (!m_inBatch)
+        return;
+    m_inBatch = false;
+    m_keys = m_snapshot;
+    m_snapshot.clear();
 }

@@ -20,12 +20,41 @@ public:
     long deleteValue(Handle key, const QString& name) override;
     long closeKey(Handle key) override;
 
+    // A batch keeps a copy of everything as it was at its start and puts
+    // it back on a rollback, as a transaction of the real store would.
+    long beginBatch() override;
+    long commitBatch() override;
+    void rollbackBatch() override;
+    bool inBatch() const { return m_inBatch; }
+    int batchesBegun() const { return m_batchesBegun; }
+
     // Refuses every write with code (5: not writable, 170: busy, …).
     void setRefuseWrites(bool refuse, long code = AccessDenied)
     {
         m_refuseWrites = refuse;
         m_refuseCode = code;
+        if (!refuse)
+            m_writesLeft = -1;
     }
+
+    // Lets the next count writes (values set or deleted) through, then
+    // refuses every later one with code, as a disk that fills up midway.
+    void refuseWritesAfter(int count, long code = DiskFull)
+    {
+        m_writesLeft = count;
+        m_refuseCode = code;
+    }
+    // A test table's column: a negative count refuses everything, the
+    // beginning of a batch included; otherwise as refuseWritesAfter.
+    void refuseWritesFrom(int count, long code)
+    {
+        if (count < 0)
+            setRefuseWrites(true, code);
+        else
+            refuseWritesAfter(count, code);
+    }
+    // The next commit fails with code and nothing of the batch stays.
+    void failNextCommit(long code = IoFailed) { m_commitFailure = code; }
 
     // Test access, bypassing the call log.
     bool hasKey(Hive hive, const QString& path) const;
@@ -47,6 +76,13 @@ private:
     QMap<QString, QHash<QString, Value>> m_keys; // folded key → folded name → value
     QHash<Handle, QString> m_handles;
     Handle m_next = 1;
+    bool refusing();
+
     bool m_refuseWrites = false;
     long m_refuseCode = AccessDenied;
+    int m_writesLeft = -1; // -1: no limit
+    long m_commitFailure = Success;
+    bool m_inBatch = false;
+    int m_batchesBegun = 0;
+    QMap<QString, QHash<QString, Value>> m_snapshot;
 };
