@@ -1,5 +1,7 @@
 #include "platform/NativePlatform.h"
 
+#include <sys/resource.h>
+
 void NativePlatform::beforeApplication()
 {
     // Window placement and colour-key transparency need X11; on a Wayland
@@ -7,4 +9,14 @@ void NativePlatform::beforeApplication()
     // desktop itself there (SessionBackends).
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "xcb;wayland");
+
+    // The usual soft limit of 1,024 open files is a limit for select(),
+    // which Qt does not use; the hard limit is what the system grants us,
+    // and every file we may hold keeps the program reachable longer when
+    // another program floods it with connections.
+    rlimit files{};
+    if (getrlimit(RLIMIT_NOFILE, &files) == 0 && files.rlim_cur < files.rlim_max) {
+        files.rlim_cur = files.rlim_max;
+        setrlimit(RLIMIT_NOFILE, &files);
+    }
 }

@@ -2,6 +2,8 @@
 #include "platform/NativePlatform.h"
 #include "platform/windows/WinCodePage.h"
 
+#include <windows.h>
+
 QString NativePlatform::storeLocation()
 {
     // The settings live in the registry itself, almost all of them below
@@ -18,4 +20,20 @@ std::unique_ptr<BalloonText> nativeBalloonText()
 {
     // The notification area shows a balloon's text as plain text.
     return std::make_unique<PlainBalloonText>();
+}
+
+bool NativePlatform::displayNamed()
+{
+    return true;
+}
+
+bool NativePlatform::processRunning(qint64 pid)
+{
+    HANDLE process = OpenProcess(SYNCHRONIZE | PROCESS_QUERY_LIMITED_INFORMATION, FALSE,
+                                 static_cast<DWORD>(pid));
+    if (!process)
+        return false;
+    const bool running = WaitForSingleObject(process, 0) == WAIT_TIMEOUT;
+    CloseHandle(process);
+    return running;
 }
