@@ -49,6 +49,8 @@ SqliteRegistry::~SqliteRegistry()
     // write back or remove.
     if (pathState() != PathState::Ours)
         sqlite3_db_config(m_db, SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, 1, nullptr);
+    else if (m_logDirty)
+        settleLog();
     sqlite3_close_v2(m_db);
 }
 
@@ -294,7 +296,7 @@ long SqliteRegistry::createKey(Hive hive, const QString& path, Handle* key)
             exec(m_db, "ROLLBACK");
             return errorCode(commit);
         }
-        settleLog();
+        m_logDirty = true;
     }
     m_cache.clear();
     if (rc = stillOurs(Success); rc != Success)
@@ -384,7 +386,7 @@ long SqliteRegistry::setValue(Handle key, const QString& name, std::uint32_t typ
     const long written = errorCode(st.step());
     if (m_inBatch || written != Success)
         return written;
-    settleLog();
+    m_logDirty = true;
     return stillOurs(written);
 }
 
@@ -408,7 +410,7 @@ long SqliteRegistry::deleteValue(Handle key, const QString& name)
         return FileNotFound;
     if (m_inBatch)
         return Success;
-    settleLog();
+    m_logDirty = true;
     return stillOurs(Success);
 }
 
@@ -446,7 +448,7 @@ long SqliteRegistry::commitBatch()
         exec(m_db, "ROLLBACK");
         return errorCode(rc);
     }
-    settleLog();
+    m_logDirty = true;
     return stillOurs(Success);
 }
 
@@ -510,6 +512,8 @@ void SqliteRegistry::beginReads()
         m_cache.clear();
         return;
     }
+    if (m_logDirty)
+        settleLog();
     startReadTransaction();
 }
 
@@ -620,6 +624,7 @@ void SqliteRegistry::reopen(const FileId& candidate)
     ++m_generation;
     m_cache.clear();
     m_value = {};
+    m_logDirty = false;
 
     SqliteStoreFile::Options options = m_options;
     options.mayCreate = false;
@@ -651,11 +656,15 @@ void SqliteRegistry::reopen(const FileId& candidate)
 
 void SqliteRegistry::settleLog()
 {
-    if (!m_file)
+    if (!m_file) {
+        m_logDirty = false;
         return;
-    // Without waiting: when a reader is in the way, the log is emptied
-    // after a later write.
+    }
+    // Without waiting: when a reader is in the way, the next read group
+    // tries again.
     sqlite3_busy_timeout(m_db, 0);
-    sqlite3_wal_checkpoint_v2(m_db, "main", SQLITE_CHECKPOINT_TRUNCATE, nullptr, nullptr);
+    const int rc =
+        sqlite3_wal_checkpoint_v2(m_db, "main", SQLITE_CHECKPOINT_TRUNCATE, nullptr, nullptr);
     sqlite3_busy_timeout(m_db, m_options.busyTimeoutMs);
+    m_logDirty = rc != SQLITE_OK;
 }

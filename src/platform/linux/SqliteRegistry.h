@@ -138,7 +138,9 @@ private:
     // store at the path.
     long stillOurs(long result) const;
     // Empties the log once nobody reads from it, so that a file put in the
-    // store's place never meets our pages in the log beside it.
+    // store's place never meets our pages in the log beside it. Left to the
+    // next read group (the period checker's next tick) or the close after
+    // our writes, so a save of many values pays for it once.
     void settleLog();
 
     sqlite3* m_db = nullptr;
@@ -156,6 +158,8 @@ private:
     // again once it changes.
     std::optional<FileId> m_refused;
     QByteArray m_localPath;
+    // Our writes left pages in the log.
+    bool m_logDirty = false;
     // Handles carry the generation of the file they were opened in.
     quint32 m_generation = 0;
     Handle m_nextHandle = 1;
