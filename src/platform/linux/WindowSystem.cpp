@@ -1,6 +1,5 @@
 #include "platform/NativePlatform.h"
-
-#include <sys/resource.h>
+#include "platform/linux/FileLimit.h"
 
 void NativePlatform::beforeApplication()
 {
@@ -14,9 +13,5 @@ void NativePlatform::beforeApplication()
     // which Qt does not use; the hard limit is what the system grants us,
     // and every file we may hold keeps the program reachable longer when
     // another program floods it with connections.
-    rlimit files{};
-    if (getrlimit(RLIMIT_NOFILE, &files) == 0 && files.rlim_cur < files.rlim_max) {
-        files.rlim_cur = files.rlim_max;
-        setrlimit(RLIMIT_NOFILE, &files);
-    }
+    FileLimit::raiseToHardLimit();
 }
