@@ -1,9 +1,10 @@
 #include "tools/FrmTimeing.h"
 
-#include "ui/Dialogs.h"
-#include "ui/WindowPlacement.h"
 #include "platform/WindowEffects.h"
 #include "tools/texts.h"
+#include "ui/Dialogs.h"
+#include "ui/WindowKeys.h"
+#include "ui/WindowPlacement.h"
 #include "ui_FrmTimeing.h"
 
 #include <QEvent>
@@ -17,6 +18,7 @@ FrmTimeing::FrmTimeing(const Clock& clock, WindowEffects& effects, QWidget* pare
       m_random([] { return QRandomGenerator::global()->generateDouble(); })
 {
     m_ui->setupUi(this);
+    WindowKeys::install(this);
     setFixedSize(size());
     QFont big = m_ui->Label1->font();
     big.setFamilies({QStringLiteral("Arial"), QStringLiteral("Liberation Sans"),
