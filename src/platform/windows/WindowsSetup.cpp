@@ -1,4 +1,5 @@
 #include "platform/BalloonText.h"
+#include "platform/DesktopNotifications.h"
 #include "platform/NativePlatform.h"
 #include "platform/windows/WinCodePage.h"
 
@@ -18,4 +19,10 @@ std::unique_ptr<BalloonText> nativeBalloonText()
 {
     // The notification area shows a balloon's text as plain text.
     return std::make_unique<PlainBalloonText>();
+}
+
+std::unique_ptr<DesktopNotifications> nativeDesktopNotifications()
+{
+    // The notification area is part of every Windows desktop.
+    return std::make_unique<NoDesktopNotifications>();
 }
