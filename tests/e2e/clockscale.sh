@@ -56,8 +56,10 @@ for scale in 2 1.5; do
     '#D6DBCE'*) ;;
     *) e2e_fail "scale $scale: the blank cell shows $panel, not the panel's grey" ;;
     esac
-    for corner in "$X $Y" "$((X + WIDTH - 2)) $Y" "$X $((Y + strip - 2))" \
-        "$((X + WIDTH - 2)) $((Y + strip - 2))"; do
+    # The right cap ends at 311 logical pixels; white lies beyond it.
+    right=$(awk -v s="$scale" 'BEGIN { print int(311 * s) }')
+    for corner in "$X $Y" "$((X + right - 2)) $Y" "$X $((Y + strip - 2))" \
+        "$((X + right - 2)) $((Y + strip - 2))"; do
         read -r x y <<<"$corner"
         [ "$(pixels "$shot" "$x" "$y" 2 2)" = "$(pixels "$desktop" "$x" "$y" 2 2)" ] ||
             e2e_fail "scale $scale: the rounded corner at $x,$y is not see-through"

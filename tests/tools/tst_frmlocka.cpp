@@ -283,13 +283,14 @@ void TstFrmLocka::realColourKeyLeavesOutWhite()
     QVERIFY(!shape.contains(QPoint(312, 41))); // the right cap's corner
     QVERIFY(!shape.contains(QPoint(150, 40))); // the rows under the pictures
     // In the window's own pixels, whatever the screen's scale: the strip of
-    // pictures and nothing under or beside it.
-    QCOMPARE(shape.boundingRect(), QRect(0, 0, 313, 39));
+    // pictures (it ends with the right cap at 311) and nothing under or
+    // beside it.
+    QCOMPARE(shape.boundingRect(), QRect(0, 0, 311, 39));
     QVERIFY(shape.intersected(QRect(0, 39, 313, 3)).isEmpty());
     QVERIFY(!shape.contains(QPoint(0, 38)));  // the left cap's lower corner
-    QVERIFY(!shape.contains(QPoint(312, 0))); // the right cap's upper corner
+    QVERIFY(!shape.contains(QPoint(310, 0))); // the right cap's upper corner
     QVERIFY(shape.contains(QPoint(0, 19)));   // the left cap's rim
-    QVERIFY(shape.contains(QPoint(312, 19))); // the right cap's rim
+    QVERIFY(shape.contains(QPoint(310, 19))); // the right cap's rim
     // Drawn at the screen's scale: at 2 the pictures made for it.
     const qreal ratio = clock.devicePixelRatioF();
     const QPixmap cap = clock.findChild<QLabel*>(QStringLiteral("Image2_19"))->pixmap();

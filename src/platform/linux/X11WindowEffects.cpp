@@ -96,3 +96,28 @@ void X11WindowEffects::setColourKey(QWidget& window, unsigned int key)
     setScreenShape(window, device);
     window.setProperty(kShapeProperty, QVariant::fromValue(device));
 }
+
+void X11WindowEffects::setTopmost(QWidget& window, bool on)
+{
+    Qt::WindowFlags flags = window.windowFlags();
+    flags.setFlag(Qt::WindowStaysOnTopHint, on);
+    QWindow* handle = window.windowHandle();
+    if (!handle || !window.isVisible()) {
+        // Not on screen yet: the state goes with the window when it is
+        // mapped.
+        window.setWindowFlags(flags);
+        return;
+    }
+    // QWidget::setWindowFlags would unmap and map the window again, which
+    // lets the window manager place it anew. The platform window changes
+    // the state in place (a _NET_WM_STATE message), and the widget is told
+    // without touching the window system again.
+    window.overrideWindowFlags(flags);
+    handle->setFlags(flags);
+}
+
+bool X11WindowEffects::startMove(QWidget& window)
+{
+    QWindow* handle = window.windowHandle();
+    return handle && handle->startSystemMove();
+}
