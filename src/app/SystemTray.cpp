@@ -82,6 +82,11 @@ void SystemTray::watch()
     if (available == m_available)
         return;
     m_available = available;
+    // What was shown stays where it was; the next balloon is new in the
+    // other place, even one with the same words.
+    m_balloons->clear();
+    m_placing->stop();
+    m_unplaced = {};
     if (m_icon && m_wanted) {
         // Put in anew when a tray comes, so that it docks there; taken away
         // when it goes, so that it does not stand alone on the desktop.

@@ -155,9 +155,12 @@ void TestFrmMain::trayLostAndFound()
     app.tray.setAvailable(false);
     QVERIFY(app.window.isVisible());
     QVERIFY(app.window.isMinimized());
-    // Without a tray the close box leaves it where the user can find it.
+    // Without a tray the close box leaves it where the user can find it,
+    // and its balloon goes to the desktop's notifications.
+    app.tray.balloons.clear();
     QVERIFY(!app.window.close());
     QVERIFY(app.window.isVisible());
+    QCOMPARE(app.tray.balloonTexts(), QStringList{QStringLiteral("程序已最小化,谢谢使用！")});
 
     // A tray again: the close box hides it there, with its balloon.
     app.tray.setAvailable(true);

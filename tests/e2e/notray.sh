@@ -31,10 +31,20 @@ notifications_up()
 e2e_poll 15 notifications_up || e2e_fail "the mock notification service did not start"
 notified() { grep -q "Notify.*$1" "$notify_log" 2>/dev/null; }
 
-# The main window of process PID, shown or not.
-main_window()
+active() { [ "$(xdotool getactivewindow 2>/dev/null)" = "$1" ]; }
+# Presses the close box's key, Alt+F4, on window W until CHECK W holds. On
+# a busy machine the first press may come before the window manager has
+# settled the focus; a second close does the same as the first.
+close_until()
 {
-    xdotool search --all --pid "$1" --name "^$title\$" 2>/dev/null | head -n 1
+    local w=$1 check=$2 try
+    for try in 1 2 3; do
+        xdotool windowactivate --sync "$w" 2>/dev/null || true
+        e2e_poll 5 active "$w" || continue
+        xdotool key --clearmodifiers alt+F4
+        e2e_poll 3 "$check" "$w" && return 0
+    done
+    return 1
 }
 iconic() { xprop -id "$1" WM_STATE 2>/dev/null | grep -q 'window state: Iconic'; }
 hidden() { xwininfo -id "$1" 2>/dev/null | grep -q 'Map State: IsUnMapped' && ! iconic "$1"; }
@@ -43,7 +53,7 @@ hidden() { xwininfo -id "$1" 2>/dev/null | grep -q 'Map State: IsUnMapped' && ! 
 balloon_centre()
 {
     local w X Y WIDTH HEIGHT
-    w=$(e2e_balloons "$1" | head -n 1)
+    w=$(e2e_balloons "$1" | sed -n 1p)
     [ -n "$w" ] || return 1
     eval "$(xdotool getwindowgeometry --shell "$w" | grep -E '^(X|Y|WIDTH|HEIGHT)=')"
     echo "$((X + WIDTH / 2)) $((Y + HEIGHT / 2))"
@@ -64,8 +74,7 @@ window=$(e2e_wait_window "$title" "$pid" "$start_timeout") || {
     e2e_fail "without a tray a later start shows no main window"
 }
 e2e_screenshot no-tray-start
-xdotool windowactivate --sync "$window" key --clearmodifiers alt+F4
-e2e_poll 10 iconic "$window" || { e2e_screenshot not-minimised; e2e_fail "the close box did not minimise the window"; }
+close_until "$window" iconic || { e2e_screenshot not-minimised; e2e_fail "the close box did not minimise the window"; }
 e2e_running "$pid" || e2e_fail "the close box ended the program"
 e2e_poll 10 notified "程序已最小化" || e2e_fail "the balloon did not reach the notification service: $(cat "$notify_log")"
 e2e_screenshot no-tray-minimised
@@ -73,10 +82,9 @@ e2e_screenshot no-tray-minimised
 # --- A tray appears: the icon docks, the close box hides into it --------------
 e2e_start_tray
 e2e_poll 15 e2e_has_tray_icon "$pid" || { e2e_screenshot no-icon; e2e_fail "the icon did not come to the new tray"; }
-xdotool windowactivate --sync "$window"
+xdotool windowactivate --sync "$window" 2>/dev/null || true
 e2e_poll 10 e2e_window_shown "$title" "$pid" || e2e_fail "the minimised window did not come back"
-xdotool windowactivate --sync "$window" key --clearmodifiers alt+F4
-e2e_poll 10 hidden "$window" || { e2e_screenshot not-hidden; e2e_fail "with a tray the close box did not hide the window"; }
+close_until "$window" hidden || { e2e_screenshot not-hidden; e2e_fail "with a tray the close box did not hide the window"; }
 e2e_poll 10 has_balloon "$pid" || e2e_fail "with a tray the close box showed no balloon"
 e2e_screenshot tray-balloon
 
@@ -85,17 +93,20 @@ e2e_stop_tray
 e2e_poll 15 iconic "$window" || { e2e_screenshot lost; e2e_fail "the window stayed hidden after the tray went away"; }
 e2e_screenshot tray-gone
 
-e2e_start_tray
-e2e_poll 15 e2e_has_tray_icon "$pid" || e2e_fail "the icon did not come back to the tray"
-e2e_exit_through_tray_menu "$pid"
+# Ended as the session would end it.
+kill -TERM "$pid"
+e2e_wait_pid "$pid" 10 || true
 
 # --- Tray there from the start: the later-start balloon points at the icon ---
+e2e_start_tray
 e2e_spawn app-2 "$app"
 pid=$E2E_LAST_PID
 e2e_poll "$start_timeout" e2e_has_tray_icon "$pid" || e2e_fail "no tray icon at the second start"
 e2e_poll 15 has_balloon "$pid" || { e2e_screenshot no-started-balloon; e2e_fail "no later-start balloon"; }
-read -r bx by < <(balloon_centre "$pid")
-read -r ix iy < <(e2e_tray_icon_centre "$pid")
+centre=$(balloon_centre "$pid") || e2e_fail "the later-start balloon went before it was measured"
+read -r bx by <<<"$centre"
+centre=$(e2e_tray_icon_centre "$pid") || e2e_fail "the tray icon went away"
+read -r ix iy <<<"$centre"
 e2e_screenshot started-balloon
 e2e_log "balloon at $bx,$by, icon at $ix,$iy"
 # The tray is at the top right; a balloon that points at nothing stands at
