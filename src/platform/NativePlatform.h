@@ -9,6 +9,7 @@
 #include <memory>
 
 class BalloonText;
+class DesktopNotifications;
 class CodePage;
 
 // The real back ends of the system the program was built for, made once by
@@ -54,3 +55,6 @@ std::unique_ptr<CodePage> nativeCodePage();
 
 // How this system's tray shows a balloon's text, for the tray icon.
 std::unique_ptr<BalloonText> nativeBalloonText();
+
+// The desktop's notification service, for balloons while there is no tray.
+std::unique_ptr<DesktopNotifications> nativeDesktopNotifications();

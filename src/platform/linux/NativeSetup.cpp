@@ -1,4 +1,5 @@
 #include "platform/NativePlatform.h"
+#include "platform/linux/FreedesktopNotifications.h"
 #include "platform/linux/IconvCodePage.h"
 #include "platform/linux/NotificationBalloonText.h"
 #include "platform/linux/UserStore.h"
@@ -47,4 +48,9 @@ bool NativePlatform::processRunning(qint64 pid)
         return false;
     const char state = line.at(close + 2);
     return state != 'Z' && state != 'X' && state != 'x';
+}
+
+std::unique_ptr<DesktopNotifications> nativeDesktopNotifications()
+{
+    return std::make_unique<FreedesktopNotifications>(QDBusConnection::sessionBus());
 }

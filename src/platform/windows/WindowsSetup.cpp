@@ -1,4 +1,5 @@
 #include "platform/BalloonText.h"
+#include "platform/DesktopNotifications.h"
 #include "platform/NativePlatform.h"
 #include "platform/windows/WinCodePage.h"
 
@@ -36,4 +37,10 @@ bool NativePlatform::processRunning(qint64 pid)
     const bool running = WaitForSingleObject(process, 0) == WAIT_TIMEOUT;
     CloseHandle(process);
     return running;
+}
+
+std::unique_ptr<DesktopNotifications> nativeDesktopNotifications()
+{
+    // The notification area is part of every Windows desktop.
+    return std::make_unique<NoDesktopNotifications>();
 }
