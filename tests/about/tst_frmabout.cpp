@@ -16,6 +16,8 @@
 #include <QApplication>
 #include <QColor>
 #include <QFile>
+#include <QPlainTextEdit>
+#include <QPointer>
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <QTest>
@@ -72,6 +74,7 @@ private Q_SLOTS:
     void supportOffer();
     void okCloses();
     void readMe();
+    void readMeWithoutViewer();
     void mainWindowOpensIt();
     void noticeLabel();
 };
@@ -105,9 +108,11 @@ void TestFrmAbout::controls_data()
     QTest::newRow("product and version")
         << "Label1_6" << QStringLiteral("岚拓关机助手 v" LANTOSHUT_VERSION) << blue
         << QPoint(224, 16);
-    QTest::newRow("support chat") << "Label1_5" << QStringLiteral("客服QQ:") + Contact::supportChat() << green
+    QTest::newRow("support chat") << "Label1_5"
+                                  << QStringLiteral("客服QQ:") + Contact::supportChat() << green
                                   << QPoint(224, 40);
-    QTest::newRow("e-mail") << "Label5" << QStringLiteral("Email:") + Contact::email() << green << QPoint(224, 56);
+    QTest::newRow("e-mail") << "Label5" << QStringLiteral("Email:") + Contact::email() << green
+                            << QPoint(224, 56);
     QTest::newRow("web site, as people read it")
         << "Label4" << QStringLiteral("点击访问:www.lantoshut.example") << green << QPoint(224, 72);
     QTest::newRow("note") << "Label2"
@@ -115,7 +120,8 @@ void TestFrmAbout::controls_data()
                                             "问题或有什么好的建议请及时联系我们。我们将会及时修"
                                             "改，更新！")
                           << black << QPoint(8, 106);
-    QTest::newRow("chat groups") << "Label1_0" << QStringLiteral("官方扣扣群号:") + Contact::chatGroups() << green
+    QTest::newRow("chat groups") << "Label1_0"
+                                 << QStringLiteral("官方扣扣群号:") + Contact::chatGroups() << green
                                  << QPoint(216, 144);
 }
 
@@ -172,8 +178,10 @@ void TestFrmAbout::supportOffer()
     QCOMPARE(a.answers.asked.size(), 1);
     const Dialogs::Request& asked = a.answers.asked.first();
     QCOMPARE(asked.title, QStringLiteral("提示!"));
-    QCOMPARE(asked.text,
-             QStringLiteral(" 是否设置2345专业网址导航为您浏览器的首页！点击确定支持我们，取消不修改，谢谢！"));
+    QCOMPARE(
+        asked.text,
+        QStringLiteral(
+            " 是否设置2345专业网址导航为您浏览器的首页！点击确定支持我们，取消不修改，谢谢！"));
     QCOMPARE(asked.icon, Dialogs::Icon::None);
     QCOMPARE(asked.buttons, Dialogs::Buttons::OkCancel);
     QCOMPARE(a.startPage(), written ? Contact::sponsorPage() : QString());
@@ -210,6 +218,39 @@ void TestFrmAbout::readMe()
     // A folder of that name is no read-me.
     ReadMe::open(shell, dir.path());
     QCOMPARE(shell.opened.size(), 1);
+}
+
+void TestFrmAbout::readMeWithoutViewer()
+{
+    // The desktop has no viewer for text files: our own window shows it.
+    RecordingShell shell;
+    shell.result = false;
+    QTemporaryDir dir;
+    const QString path = dir.filePath(ReadMe::FileName);
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.write("岚拓关机助手\n<b>不是粗体</b>\n");
+    file.close();
+
+    QPointer<QWidget> window = ReadMe::open(shell, path);
+    QCOMPARE(shell.opened, QStringList{path});
+    QVERIFY(window);
+    QVERIFY(QTest::qWaitForWindowExposed(window));
+    QCOMPARE(window->windowTitle(), QStringLiteral("软件说明"));
+    auto* text = window->findChild<QPlainTextEdit*>();
+    QVERIFY(text);
+    QVERIFY(text->isReadOnly());
+    QCOMPARE(text->toPlainText(), QStringLiteral("岚拓关机助手\n<b>不是粗体</b>\n"));
+    // Typing changes nothing.
+    QTest::keyClicks(text, QStringLiteral("abc"));
+    QCOMPARE(text->toPlainText(), QStringLiteral("岚拓关机助手\n<b>不是粗体</b>\n"));
+
+    // Asked again while it is open: the same window, not a second one.
+    QCOMPARE(ReadMe::open(shell, path), window.data());
+
+    // Esc closes it as the close box does.
+    QTest::keyClick(text, Qt::Key_Escape);
+    QTRY_VERIFY(!window);
 }
 
 void TestFrmAbout::mainWindowOpensIt()
