@@ -3,6 +3,7 @@
 #include "app/SingleInstance.h"
 #include "app/StoreNotice.h"
 #include "app/SystemTray.h"
+#include "app/texts.h"
 #include "hotkeys/HotkeyTable.h"
 #include "hotkeys/texts.h"
 #include "platform/Hotkeys.h"
@@ -57,7 +58,7 @@ int sendCommand(int argc, char* argv[], const CommandLine::Command& command)
         program.setStandardOutputFile(QProcess::nullDevice());
         program.setStandardErrorFile(QProcess::nullDevice());
         if (!program.startDetached())
-            return print(QStringLiteral("lantoshut: cannot start the program\n"), true, 1);
+            return print(QStringLiteral("lantoshut: ") + CommandText::CannotStart + u'\n', true, 1);
         QElapsedTimer waited;
         waited.start();
         while (!answer && waited.elapsed() < kStartTimeoutMs) {
@@ -68,7 +69,7 @@ int sendCommand(int argc, char* argv[], const CommandLine::Command& command)
     const std::optional<CommandLine::Answer> reply =
         answer ? CommandLine::Answer::fromMessage(*answer) : std::nullopt;
     if (!reply)
-        return print(QStringLiteral("lantoshut: the running program did not answer\n"), true, 1);
+        return print(QStringLiteral("lantoshut: ") + CommandText::NoAnswer + u'\n', true, 1);
     return print(reply->text, reply->exitCode != 0, reply->exitCode);
 }
 
@@ -129,8 +130,7 @@ int main(int argc, char* argv[])
         if (!request) {
             qWarning("lantoshut: refused a malformed command on the single-instance channel");
             return CommandLine::Answer{CommandLine::kUsageError,
-                                       QStringLiteral("lantoshut: the running program refused the "
-                                                      "command\n")}
+                                       QStringLiteral("lantoshut: ") + CommandText::Refused + u'\n'}
                 .toMessage();
         }
         return window.runCommand(*request).toMessage();
