@@ -9,7 +9,11 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QPlainTextEdit>
+#include <QScreen>
+#include <QScrollBar>
 #include <QVBoxLayout>
+
+#include <algorithm>
 
 namespace ReadMe {
 
@@ -45,10 +49,18 @@ QWidget* showOwnWindow(const QString& path)
     auto* layout = new QVBoxLayout(window);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(text);
-    // Room for a line of the read-me without wrapping, in the font the
-    // user has.
+    // Room for the longest line of the read-me without wrapping, in the
+    // font the user has, within most of the screen.
     const QFontMetrics metrics(text->font());
-    window->resize(metrics.averageCharWidth() * 80 + 40, metrics.lineSpacing() * 30);
+    int widest = 0;
+    for (const QString& line : text->toPlainText().split(u'\n'))
+        widest = std::max(widest, metrics.horizontalAdvance(line));
+    QSize size(widest + metrics.averageCharWidth() * 4 +
+                   text->verticalScrollBar()->sizeHint().width(),
+               metrics.lineSpacing() * 30);
+    if (const QScreen* screen = window->screen())
+        size = size.boundedTo(screen->availableSize() * 4 / 5);
+    window->resize(size);
     window->show();
     return window;
 }

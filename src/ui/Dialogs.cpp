@@ -177,8 +177,8 @@ QString ShowOpenDialog(QWidget* owner, const QString& title, const QString& filt
     fitColumns(dialog);
     // Wide enough for the four columns of a folder of long Chinese names.
     const QFontMetrics metrics(dialog.font());
-    dialog.resize(dialog.sizeHint().expandedTo(
-        QSize(metrics.averageCharWidth() * 100, metrics.lineSpacing() * 28)));
+    dialog.resize(
+        dialog.sizeHint().expandedTo(QSize(metrics.height() * 42, metrics.height() * 26)));
     dialog.setAcceptMode(QFileDialog::AcceptOpen);
     // Only a file that exists: the dialog itself refuses any other name.
     dialog.setFileMode(QFileDialog::ExistingFile);
