@@ -13,6 +13,10 @@ inline const QString ChatGroups = QStringLiteral("官方扣扣群号:%1");
 
 inline const QString SupportTitle = QStringLiteral("提示!");
 // With its leading blank.
-inline const QString SupportQuestion =
-    QStringLiteral(" 是否设置2345专业网址导航为您浏览器的首页！点击确定支持我们，取消不修改，谢谢！");
+inline const QString SupportQuestion = QStringLiteral(
+    " 是否设置2345专业网址导航为您浏览器的首页！点击确定支持我们，取消不修改，谢谢！");
+
+// The title of our own window for the read-me, when the desktop has no
+// text viewer.
+inline const QString ReadMeTitle = QStringLiteral("软件说明");
 } // namespace AboutText

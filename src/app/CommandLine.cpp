@@ -56,32 +56,37 @@ Result failure(const QString& message)
 Result usageError(const QString& message)
 {
     Result result = failure(message);
-    result.text += QStringLiteral("Try '%1 --help' for more information.\n").arg(kProgram);
+    result.text += CommandText::TryHelp.arg(kProgram) + u'\n';
     return result;
 }
-
-const char kExamples[] =
-    "\nExamples:\n"
-    "  lantoshut --shutdown --in 30              shut down in 30 minutes\n"
-    "  lantoshut --reboot --at 22:30 --tomorrow  restart tomorrow at 22:30\n"
-    "  lantoshut --shutdown --idle 20 --daily    after 20 idle minutes, every day\n"
-    "  lantoshut --logoff --uptime 120           log off after 2 hours of uptime\n"
-    "  lantoshut --cancel                        stop the countdown\n"
-    "  lantoshut --status --json                 what each service is doing\n"
-    "\n"
-    "A command goes to the running program, which is started in the tray when\n"
-    "none runs. It is checked as the dialog \"定时关机设置\" checks \"执行\".\n"
-    "Exit status: 0 done; 1 a usage error, a refusal or a choice the settings\n"
-    "could not keep, told on standard error.\n";
 
 QString helpText(const QCommandLineParser& parser)
 {
     // Without a QCoreApplication the parser cannot name the program, and
     // with one it would name the path it was started by.
+    // Qt's own heading stays English without a translator, which --help
+    // runs without.
     QString text = parser.helpText();
     text.remove(0, text.indexOf(u'\n') + 1);
-    return QStringLiteral("Usage: %1 [options]\n").arg(kProgram) + text +
-           QString::fromUtf8(kExamples);
+    text.replace(QStringLiteral("\nOptions:\n"), u'\n' + CommandText::OptionsHeading + u'\n');
+    return CommandText::Usage.arg(kProgram) + text + CommandText::Examples;
+}
+
+// Qt's words for a command line it cannot read, in ours; the option comes
+// from between the quotes of Qt's text.
+QString parserError(const QCommandLineParser& parser)
+{
+    const QString error = parser.errorText();
+    if (!parser.unknownOptionNames().isEmpty())
+        return CommandText::UnknownOption.arg(
+            parser.unknownOptionNames().join(QStringLiteral("', '")));
+    static const QRegularExpression quoted(QStringLiteral("'(.*)'"));
+    const QString option = quoted.match(error).captured(1);
+    if (error.startsWith(QLatin1String("Missing value")))
+        return CommandText::MissingValue.arg(option);
+    if (error.startsWith(QLatin1String("Unexpected value")))
+        return CommandText::UnexpectedValue.arg(option);
+    return error;
 }
 
 std::optional<QTime> timeOfDay(const QString& text)
@@ -117,46 +122,28 @@ Result parse(const QStringList& arguments)
     // Qt's options are written with one dash (-platform xcb), so every
     // option with a dash is read as a whole word: -h is --h, never -h -e ...
     parser.setSingleDashWordOptionMode(QCommandLineParser::ParseAsLongOptions);
-    parser.setApplicationDescription(
-        QStringLiteral("岚拓关机助手 (LantoShut): timed shutdown, restart and log-off.\n"
-                       "Without options it starts in the tray, or shows the main window\n"
-                       "of the copy that already runs. With options it arms, cancels or\n"
-                       "shows the timed power action of the running program."));
+    parser.setApplicationDescription(CommandText::Description);
     const QCommandLineOption help(
         {QStringLiteral("h"), QStringLiteral("help"), QStringLiteral("?")},
-        QStringLiteral("Show this help and exit."));
+        CommandText::HelpOption);
     const QCommandLineOption version({QStringLiteral("v"), QStringLiteral("version")},
-                                     QStringLiteral("Show the version and exit."));
-    const QCommandLineOption shutdown(QStringLiteral("shutdown"),
-                                      QStringLiteral("Shut the computer down (关闭计算机)."));
-    const QCommandLineOption reboot(QStringLiteral("reboot"),
-                                    QStringLiteral("Restart the computer (重启计算机)."));
-    const QCommandLineOption logoff(QStringLiteral("logoff"),
-                                    QStringLiteral("Log off (注销计算机)."));
-    const QCommandLineOption at(QStringLiteral("at"),
-                                QStringLiteral("At a time of day, today (自定时间)."),
-                                QStringLiteral("H:MM[:SS]"));
-    const QCommandLineOption tomorrow(QStringLiteral("tomorrow"),
-                                      QStringLiteral("With --at: tomorrow (明天)."));
-    const QCommandLineOption in(QStringLiteral("in"),
-                                QStringLiteral("After a delay (延迟时间), 1 to 1440."),
-                                QStringLiteral("MINUTES"));
-    const QCommandLineOption uptime(
-        QStringLiteral("uptime"),
-        QStringLiteral("Once the computer has been up this long (开机时间)."),
-        QStringLiteral("MINUTES"));
-    const QCommandLineOption idle(
-        QStringLiteral("idle"),
-        QStringLiteral("After this long without mouse or keyboard (无操作时)."),
-        QStringLiteral("MINUTES"));
-    const QCommandLineOption daily(QStringLiteral("daily"),
-                                   QStringLiteral("Again at every start of the program (每天)."));
-    const QCommandLineOption cancel(QStringLiteral("cancel"),
-                                    QStringLiteral("Stop the countdown."));
-    const QCommandLineOption status(
-        QStringLiteral("status"), QStringLiteral("Show what each of the four services is doing."));
-    const QCommandLineOption json(QStringLiteral("json"),
-                                  QStringLiteral("With --status: as one JSON object."));
+                                     CommandText::VersionOption);
+    const QCommandLineOption shutdown(QStringLiteral("shutdown"), CommandText::ShutdownOption);
+    const QCommandLineOption reboot(QStringLiteral("reboot"), CommandText::RebootOption);
+    const QCommandLineOption logoff(QStringLiteral("logoff"), CommandText::LogoffOption);
+    const QCommandLineOption at(QStringLiteral("at"), CommandText::AtOption,
+                                CommandText::TimeValue);
+    const QCommandLineOption tomorrow(QStringLiteral("tomorrow"), CommandText::TomorrowOption);
+    const QCommandLineOption in(QStringLiteral("in"), CommandText::InOption,
+                                CommandText::MinutesValue);
+    const QCommandLineOption uptime(QStringLiteral("uptime"), CommandText::UptimeOption,
+                                    CommandText::MinutesValue);
+    const QCommandLineOption idle(QStringLiteral("idle"), CommandText::IdleOption,
+                                  CommandText::MinutesValue);
+    const QCommandLineOption daily(QStringLiteral("daily"), CommandText::DailyOption);
+    const QCommandLineOption cancel(QStringLiteral("cancel"), CommandText::CancelOption);
+    const QCommandLineOption status(QStringLiteral("status"), CommandText::StatusOption);
+    const QCommandLineOption json(QStringLiteral("json"), CommandText::JsonOption);
     QCommandLineOption tray(QStringLiteral("tray"), QStringLiteral("Start hidden in the tray."));
     tray.setFlags(QCommandLineOption::HiddenFromHelp);
     parser.addOptions({help, version, shutdown, reboot, logoff, at, tomorrow, in, uptime, idle,
@@ -164,7 +151,7 @@ Result parse(const QStringList& arguments)
     acceptQtOptions(parser);
 
     if (!parser.parse(arguments))
-        return usageError(parser.errorText());
+        return usageError(parserError(parser));
     if (parser.isSet(help))
         return {Result::Kind::Print, helpText(parser), false, 0, {}, false};
     if (parser.isSet(version))
@@ -191,8 +178,8 @@ Result parse(const QStringList& arguments)
             return usageError(CommandText::ControlCharacter.arg(typed));
     }
     if (!parser.positionalArguments().isEmpty())
-        return usageError(QStringLiteral("unexpected argument '%1'")
-                              .arg(parser.positionalArguments().constFirst()));
+        return usageError(
+            CommandText::UnexpectedArgument.arg(parser.positionalArguments().constFirst()));
 
     QStringList actions;
     for (const QCommandLineOption* o : {&shutdown, &reboot, &logoff})
@@ -208,16 +195,16 @@ Result parse(const QStringList& arguments)
     Result result;
     result.kind = Result::Kind::Send;
     if (parser.isSet(json) && !parser.isSet(status))
-        return usageError(QStringLiteral("--json goes with --status"));
+        return usageError(CommandText::JsonWithStatus);
     if (parser.isSet(cancel)) {
         if (arming || parser.isSet(status))
-            return usageError(QStringLiteral("--cancel goes alone"));
+            return usageError(CommandText::CancelAlone);
         result.command.kind = Command::Kind::Cancel;
         return result;
     }
     if (parser.isSet(status)) {
         if (arming)
-            return usageError(QStringLiteral("--status goes alone (or with --json)"));
+            return usageError(CommandText::StatusAlone);
         result.command.kind = Command::Kind::Status;
         result.command.json = parser.isSet(json);
         return result;
@@ -229,15 +216,15 @@ Result parse(const QStringList& arguments)
     }
 
     if (parser.isSet(tomorrow) && !parser.isSet(at))
-        return usageError(QStringLiteral("--tomorrow goes with --at"));
+        return usageError(CommandText::TomorrowWithAt);
     if (actions.size() > 1)
-        return usageError(QStringLiteral("choose one of --shutdown, --reboot and --logoff"));
+        return usageError(CommandText::OneAction);
     if (actions.isEmpty())
-        return usageError(QStringLiteral("say what to do: --shutdown, --reboot or --logoff"));
+        return usageError(CommandText::NoAction);
     if (modes.size() > 1)
-        return usageError(QStringLiteral("choose one of --at, --in, --uptime and --idle"));
+        return usageError(CommandText::OneMode);
     if (modes.isEmpty())
-        return usageError(QStringLiteral("say when: --at, --in, --uptime or --idle"));
+        return usageError(CommandText::NoMode);
 
     Command& command = result.command;
     command.kind = Command::Kind::Arm;
@@ -246,9 +233,7 @@ Result parse(const QStringList& arguments)
     if (parser.isSet(at)) {
         const std::optional<QTime> time = timeOfDay(parser.value(at));
         if (!time)
-            return usageError(
-                QStringLiteral("--at takes a time of day as H:MM or H:MM:SS, not '%1'")
-                    .arg(parser.value(at)));
+            return usageError(CommandText::BadTime.arg(parser.value(at)));
         command.mode = Command::Mode::At;
         command.at = *time;
         command.tomorrow = parser.isSet(tomorrow);
@@ -264,8 +249,7 @@ Result parse(const QStringList& arguments)
     const QString text = parser.value(minutesOption);
     static const QRegularExpression digits(QStringLiteral("\\A[0-9]+\\z"));
     if (!digits.match(text).hasMatch())
-        return usageError(QStringLiteral("--%1 takes a whole number of minutes, not '%2'")
-                              .arg(minutesOption.names().constFirst(), text));
+        return usageError(CommandText::BadMinutes.arg(minutesOption.names().constFirst(), text));
     QString number = text;
     while (number.size() > 1 && number.startsWith(u'0'))
         number.remove(0, 1);

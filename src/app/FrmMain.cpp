@@ -111,8 +111,9 @@ void FrmMain::connectControls()
     onItem("MnuOpen", &FrmMain::showMainWindow);
     onItem("MnuExit", &FrmMain::exitProgram);
     onItem("MnuExitMe", &FrmMain::exitProgram);
-    // "屏幕截图" in the Program menu (MnuShot) has never done anything; its
-    // three namesakes start the screenshot program.
+    // Every "屏幕截图" — the button, the Program menu, both tray entries and
+    // hotkey 4 — starts the screenshot program the same way.
+    onItem("MnuShot", &FrmMain::launchScreenshot);
     onItem("MmnuNetGo", &FrmMain::launchScreenshot);
     onItem("MmnuNetG", &FrmMain::launchScreenshot);
     connect(m_ui->CmdGonet, &QPushButton::clicked, this, &FrmMain::launchScreenshot);

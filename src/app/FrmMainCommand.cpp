@@ -4,6 +4,7 @@
 // does, and `--status` reads the four services off the status panel.
 
 #include "app/FrmMain.h"
+#include "app/texts.h"
 #include "launch/texts.h"
 #include "period/texts.h"
 #include "platform/Autostart.h"
@@ -151,12 +152,11 @@ Answer FrmMain::armFromCommand(const Command& command)
 
     const QString left = TimeText::span(result.arming.seconds);
     if (result.arming.idle)
-        return {0, QStringLiteral("%1: %2 after %3 without mouse or keyboard input\n")
-                       .arg(m_ui->LblShut->text(), action, left)};
+        return {0, CommandText::ArmedIdle.arg(m_ui->LblShut->text(), action, left) + u'\n'};
     const QDateTime due = now.addSecs(result.arming.seconds);
-    return {0, QStringLiteral("%1: %2 at %3 (in %4)\n")
-                   .arg(m_ui->LblShut->text(), action,
-                        due.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")), left)};
+    return {0, CommandText::ArmedAt.arg(m_ui->LblShut->text(), action,
+                                        due.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")), left) +
+                   u'\n'};
 }
 
 QString FrmMain::serviceStatus(bool json) const

@@ -53,8 +53,10 @@ MainMenus::MainMenus(QMainWindow* window)
     add(timing, "MMnuSection", QStringLiteral("时段关机"));
     add(timing, "MMnuRun", QStringLiteral("定时启动"));
     separator(tray, "l3");
-    add(tray, "MmnuAbout", QStringLiteral("关于软件(A)"));
-    add(tray, "MmnuNetG", QStringLiteral("屏幕截图(N)"));
+    // The tray shows "关于软件(A)" and "屏幕截图(N)" with their letters
+    // underlined; the "&" makes the letter work as the underline promises.
+    add(tray, "MmnuAbout", QStringLiteral("关于软件(&A)"));
+    add(tray, "MmnuNetG", QStringLiteral("屏幕截图(&N)"));
     separator(tray, "o1");
     add(tray, "MnuExitMe", QStringLiteral("退出程序(&E)"));
     add(tray, "MnuShutD", QStringLiteral("关闭计算机(&S)"));

@@ -94,7 +94,7 @@ int sendCommand(int argc, char* argv[], const CommandLine::Command& command)
         program.setProcessEnvironment(environment);
         qint64 pid = 0;
         if (!program.startDetached(&pid))
-            return print(u"lantoshut: " + AppText::CannotStart + u'\n', true, 1);
+            return print(u"lantoshut: " + CommandText::CannotStart + u'\n', true, 1);
         QElapsedTimer waited;
         waited.start();
         while (!answer && waited.elapsed() < kStartTimeoutMs) {
@@ -110,7 +110,7 @@ int sendCommand(int argc, char* argv[], const CommandLine::Command& command)
     const std::optional<CommandLine::Answer> reply =
         answer ? CommandLine::Answer::fromMessage(*answer) : std::nullopt;
     if (!reply)
-        return print(QStringLiteral("lantoshut: the running program did not answer\n"), true, 1);
+        return print(QStringLiteral("lantoshut: ") + CommandText::NoAnswer + u'\n', true, 1);
     return print(reply->text, reply->exitCode != 0, reply->exitCode);
 }
 
@@ -179,8 +179,7 @@ int main(int argc, char* argv[])
         if (!request) {
             qWarning("lantoshut: refused a malformed command on the single-instance channel");
             return CommandLine::Answer{CommandLine::kUsageError,
-                                       QStringLiteral("lantoshut: the running program refused the "
-                                                      "command\n")}
+                                       QStringLiteral("lantoshut: ") + CommandText::Refused + u'\n'}
                 .toMessage();
         }
         return window.runCommand(*request).toMessage();

@@ -27,6 +27,17 @@ void Countdown::start(std::int32_t seconds)
     m_baseMs = m_clock.bootMs() - m_clock.now().time().msec();
 }
 
+std::int64_t Countdown::msIntoSecond() const
+{
+    return m_clock.bootMs() - m_baseMs;
+}
+
+void Countdown::resumeInto(std::int64_t ms)
+{
+    m_running = true;
+    m_baseMs = m_clock.bootMs() - std::max<std::int64_t>(ms, 0);
+}
+
 std::int64_t Countdown::takeElapsed()
 {
     if (!m_running)

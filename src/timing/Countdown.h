@@ -32,6 +32,12 @@ public:
     void start(std::int32_t seconds);
     // Stops counting; the count stays as it is.
     void stop() { m_running = false; }
+    // Milliseconds since the last whole second counted: how far into the
+    // current second the count is, for a pause that must not lose it.
+    std::int64_t msIntoSecond() const;
+    // Goes on counting as if `ms` of the current second had already passed,
+    // so a pause takes away neither more nor less than it lasted.
+    void resumeInto(std::int64_t ms);
     // A new count without moving the second it counts from.
     void setSeconds(std::int32_t seconds) { m_seconds = seconds; }
 

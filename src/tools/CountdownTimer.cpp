@@ -47,19 +47,31 @@ std::optional<std::int32_t> CountdownTimer::total(const QString& hours, const QS
 void CountdownTimer::start(std::int32_t seconds)
 {
     m_remaining = seconds;
-    if (!m_elapsed.running())
+    if (!m_elapsed.running()) {
+        m_pausedInto.reset();
         m_elapsed.start(0);
+    }
 }
 
 void CountdownTimer::pause()
 {
+    if (!m_elapsed.running())
+        return;
+    // Started afresh on the turn of the wall-clock second, the count would
+    // take the part of a second that passed before the pause a second time.
+    m_pausedInto = m_elapsed.msIntoSecond();
     m_elapsed.stop();
 }
 
 void CountdownTimer::resume()
 {
-    if (!m_elapsed.running())
+    if (m_elapsed.running())
+        return;
+    if (m_pausedInto)
+        m_elapsed.resumeInto(*m_pausedInto);
+    else
         m_elapsed.start(0);
+    m_pausedInto.reset();
 }
 
 CountdownTimer::Tick CountdownTimer::tick()

@@ -30,7 +30,8 @@ public:
 
     // A new count; a running count goes on with it.
     void start(std::int32_t seconds);
-    // Stops or goes on counting; the remaining seconds stay.
+    // Stops or goes on counting; the remaining seconds stay, and so does the
+    // part of the second that had passed when it stopped.
     void pause();
     void resume();
     // The remaining seconds back to 0; running or not stays as it is.
@@ -55,4 +56,7 @@ public:
 private:
     Countdown m_elapsed;
     std::int32_t m_remaining = 0;
+    // How far into its second a paused count was; nothing when it was not
+    // paused by pause() (never started, or ran out).
+    std::optional<std::int64_t> m_pausedInto;
 };

@@ -1,8 +1,8 @@
 #include "tools/FrmDest.h"
 
-#include "ui/WindowPlacement.h"
 #include "platform/WindowEffects.h"
 #include "tools/NotePlacement.h"
+#include "ui/WindowPlacement.h"
 #include "ui_FrmDest.h"
 
 #include <QCursor>
@@ -14,6 +14,9 @@ namespace {
 // How far around the note the pointer is still watched: the window
 // manager's border and title bar lie there, which send us no events.
 constexpr int kNearPixels = 40;
+// How often a faint note looks for a pointer far away: soon enough that the
+// note brightens as the pointer arrives, rare enough to cost nothing.
+constexpr int kFrameWatchMs = 100;
 } // namespace
 
 FrmDest::FrmDest(WindowEffects& effects, QWidget* parent)
@@ -48,6 +51,10 @@ FrmDest::FrmDest(WindowEffects& effects, QWidget* parent)
     m_timer1->setObjectName(QStringLiteral("Timer1"));
     m_timer1->setInterval(10);
     connect(m_timer1, &QTimer::timeout, this, &FrmDest::follow);
+    m_frameWatch = new QTimer(this);
+    m_frameWatch->setObjectName(QStringLiteral("frameWatch"));
+    m_frameWatch->setInterval(kFrameWatchMs);
+    connect(m_frameWatch, &QTimer::timeout, this, &FrmDest::follow);
     setAlpha(NotePlacement::Faint);
 }
 
@@ -78,10 +85,16 @@ void FrmDest::follow()
                             NotePlacement::over(outline, pointer);
     const bool near =
         outline.adjusted(-kNearPixels, -kNearPixels, kNearPixels, kNearPixels).contains(pointer);
-    if (wellInside || !near || !isVisible())
+    const bool closeWatch = isVisible() && near && !wellInside;
+    const bool farWatch = isVisible() && !near;
+    if (!closeWatch)
         m_timer1->stop();
     else if (!m_timer1->isActive())
         m_timer1->start();
+    if (!farWatch)
+        m_frameWatch->stop();
+    else if (!m_frameWatch->isActive())
+        m_frameWatch->start();
 }
 
 bool FrmDest::event(QEvent* event)
@@ -97,6 +110,10 @@ bool FrmDest::event(QEvent* event)
         }
         if (event->type() == QEvent::Show)
             follow();
+        break;
+    case QEvent::Hide:
+        m_timer1->stop();
+        m_frameWatch->stop();
         break;
     case QEvent::Enter:
     case QEvent::Leave:

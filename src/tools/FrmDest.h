@@ -24,8 +24,10 @@ public:
     int alpha() const { return m_alpha; }
 
     // Looks where the pointer is now and sets the alpha; goes on looking
-    // every 10 ms only while the pointer is near the note but not well inside
-    // it, where enter and leave events cannot tell.
+    // every 10 ms while the pointer is near the note but not well inside it,
+    // where enter and leave events cannot tell, and now and then while the
+    // note is faint, since a pointer that comes straight onto the title bar
+    // or the border sends us no event at all.
     void follow();
 
 protected:
@@ -40,6 +42,7 @@ private:
     WindowEffects& m_effects;
     std::unique_ptr<Ui::FrmDest> m_ui;
     QTimer* m_timer1 = nullptr;
+    QTimer* m_frameWatch = nullptr;
     int m_alpha = -1;
     bool m_placedWithFrame = false;
 };

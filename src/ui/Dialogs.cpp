@@ -3,11 +3,14 @@
 #include "ui/texts.h"
 
 #include <QFileDialog>
+#include <QFileIconProvider>
 #include <QFileInfo>
 #include <QGridLayout>
+#include <QHeaderView>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QSpacerItem>
+#include <QTreeView>
 
 namespace Dialogs {
 
@@ -40,6 +43,40 @@ void makeRoomForTitle(QMessageBox& box, const QString& title)
     if (auto* grid = qobject_cast<QGridLayout*>(box.layout()))
         grid->addItem(new QSpacerItem(width, 0, QSizePolicy::Fixed, QSizePolicy::Minimum),
                       grid->rowCount(), 0, 1, grid->columnCount());
+}
+
+// The file dialog's type column in our own words: Qt's translation leaves
+// "Folder" in English and the system's file-type names follow the desktop's
+// language, not the program's.
+class ChineseFileTypes final : public QFileIconProvider {
+public:
+    QString type(const QFileInfo& info) const override
+    {
+        if (info.isRoot())
+            return AppText::FileTypeDrive;
+        if (info.isDir())
+            return AppText::FileTypeFolder;
+        if (info.isSymLink() && !info.exists())
+            return AppText::FileTypeLink;
+        if (!info.suffix().isEmpty())
+            return AppText::FileTypeSuffix.arg(info.suffix().toUpper());
+        if (info.isExecutable())
+            return AppText::FileTypeProgram;
+        return AppText::FileTypeFile;
+    }
+};
+
+// Size, type and date as wide as what they show, the name taking the rest:
+// at the dialog's first size no column is cut.
+void fitColumns(QFileDialog& dialog)
+{
+    auto* view = dialog.findChild<QTreeView*>(QStringLiteral("treeView"));
+    if (!view)
+        return;
+    QHeaderView* header = view->header();
+    header->setStretchLastSection(false);
+    header->setSectionResizeMode(QHeaderView::ResizeToContents);
+    header->setSectionResizeMode(0, QHeaderView::Stretch);
 }
 } // namespace
 
@@ -130,7 +167,18 @@ QString ShowOpenDialog(QWidget* owner, const QString& title, const QString& filt
     if (openFileHandler())
         return openFileHandler()({title, filter});
 
+    ChineseFileTypes types;
     QFileDialog dialog(owner, title);
+    // Our own dialog on every desktop, so the texts, the type names and the
+    // columns are the ones below.
+    dialog.setOption(QFileDialog::DontUseNativeDialog);
+    dialog.setIconProvider(&types);
+    dialog.setViewMode(QFileDialog::Detail);
+    fitColumns(dialog);
+    // Wide enough for the four columns of a folder of long Chinese names.
+    const QFontMetrics metrics(dialog.font());
+    dialog.resize(
+        dialog.sizeHint().expandedTo(QSize(metrics.height() * 42, metrics.height() * 26)));
     dialog.setAcceptMode(QFileDialog::AcceptOpen);
     // Only a file that exists: the dialog itself refuses any other name.
     dialog.setFileMode(QFileDialog::ExistingFile);

@@ -14,6 +14,14 @@ inline const QString Restored = QStringLiteral("程序已恢复,谢谢使用！"
 
 inline const QString ErrorTitle = QStringLiteral("错误提示");
 
+// The type column of the open-file dialog. %1: the file's suffix in capitals.
+inline const QString FileTypeFolder = QStringLiteral("文件夹");
+inline const QString FileTypeDrive = QStringLiteral("驱动器");
+inline const QString FileTypeLink = QStringLiteral("快捷方式");
+inline const QString FileTypeSuffix = QStringLiteral("%1 文件");
+inline const QString FileTypeProgram = QStringLiteral("程序");
+inline const QString FileTypeFile = QStringLiteral("文件");
+
 // What the user is told when the settings file could not be used as it was.
 // %1: the file that now holds the old settings.
 inline const QString StoreRecovered =

@@ -16,6 +16,8 @@
 #include <QApplication>
 #include <QColor>
 #include <QFile>
+#include <QPlainTextEdit>
+#include <QPointer>
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <QTest>
@@ -72,6 +74,7 @@ private Q_SLOTS:
     void supportOffer();
     void okCloses();
     void readMe();
+    void readMeWithoutViewer();
     void mainWindowOpensIt();
     void noticeLabel();
 };
@@ -215,6 +218,39 @@ void TestFrmAbout::readMe()
     // A folder of that name is no read-me.
     ReadMe::open(shell, dir.path());
     QCOMPARE(shell.opened.size(), 1);
+}
+
+void TestFrmAbout::readMeWithoutViewer()
+{
+    // The desktop has no viewer for text files: our own window shows it.
+    RecordingShell shell;
+    shell.result = false;
+    QTemporaryDir dir;
+    const QString path = dir.filePath(ReadMe::FileName);
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.write("岚拓关机助手\n<b>不是粗体</b>\n");
+    file.close();
+
+    QPointer<QWidget> window = ReadMe::open(shell, path);
+    QCOMPARE(shell.opened, QStringList{path});
+    QVERIFY(window);
+    QVERIFY(QTest::qWaitForWindowExposed(window));
+    QCOMPARE(window->windowTitle(), QStringLiteral("软件说明"));
+    auto* text = window->findChild<QPlainTextEdit*>();
+    QVERIFY(text);
+    QVERIFY(text->isReadOnly());
+    QCOMPARE(text->toPlainText(), QStringLiteral("岚拓关机助手\n<b>不是粗体</b>\n"));
+    // Typing changes nothing.
+    QTest::keyClicks(text, QStringLiteral("abc"));
+    QCOMPARE(text->toPlainText(), QStringLiteral("岚拓关机助手\n<b>不是粗体</b>\n"));
+
+    // Asked again while it is open: the same window, not a second one.
+    QCOMPARE(ReadMe::open(shell, path), window.data());
+
+    // Esc closes it as the close box does.
+    QTest::keyClick(text, Qt::Key_Escape);
+    QTRY_VERIFY(!window);
 }
 
 void TestFrmAbout::mainWindowOpensIt()

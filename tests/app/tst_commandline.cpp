@@ -7,6 +7,7 @@
 #include "shutdown/texts.h"
 
 #include <QJsonDocument>
+#include <QRegularExpression>
 #include <QTest>
 
 using CommandLine::Command;
@@ -36,7 +37,7 @@ void TestCommandLine::parse_data()
     const int start = int(Result::Kind::Start);
     const int print = int(Result::Kind::Print);
     const int send = int(Result::Kind::Send);
-    const QString usage = QStringLiteral("Usage: lantoshut [options]\n");
+    const QString usage = QStringLiteral("用法: lantoshut [选项]\n");
     const QString version = QStringLiteral("lantoshut " LANTOSHUT_VERSION "\n");
     auto row = [](const char* name, const char* args) -> QTestData& {
         QStringList list{QStringLiteral("/opt/x/bin/lantoshut")};
@@ -98,45 +99,44 @@ void TestCommandLine::parse_data()
     row("a huge number", "--shutdown --in 99999999999999999999") << print << ShutText::TooLong << 1;
 
     // Usage errors.
-    row("unknown option", "--shutdwon")
-        << print << QStringLiteral("Unknown option 'shutdwon'") << 1;
-    row("one dash is one word", "-hv") << print << QStringLiteral("Unknown option 'hv'") << 1;
+    row("unknown option", "--shutdwon") << print << QStringLiteral("没有选项 'shutdwon'") << 1;
+    row("one dash is one word", "-hv") << print << QStringLiteral("没有选项 'hv'") << 1;
     row("Qt option without its value", "-platform")
-        << print << QStringLiteral("Missing value after '-platform'") << 1;
-    row("value on a flag", "--version=2")
-        << print << QStringLiteral("Unexpected value after '--version'") << 1;
-    row("positional argument", "file.txt")
-        << print << QStringLiteral("unexpected argument 'file.txt'") << 1;
+        << print << QStringLiteral("选项 -platform 后面缺少值") << 1;
+    row("value on a flag", "--version=2") << print << QStringLiteral("选项 --version 不带值") << 1;
+    row("positional argument", "file.txt") << print << QStringLiteral("多余的参数 'file.txt'") << 1;
     row("minutes not a number", "--shutdown --in abc")
-        << print << QStringLiteral("--in takes a whole number of minutes, not 'abc'") << 1;
+        << print << QStringLiteral("--in 需要整数分钟数,不能是 'abc'") << 1;
     row("negative minutes", "--shutdown --idle -5")
-        << print << QStringLiteral("--idle takes a whole number of minutes, not '-5'") << 1;
+        << print << QStringLiteral("--idle 需要整数分钟数,不能是 '-5'") << 1;
     row("fractional minutes", "--shutdown --uptime 1.5")
-        << print << QStringLiteral("--uptime takes a whole number of minutes, not '1.5'") << 1;
+        << print << QStringLiteral("--uptime 需要整数分钟数,不能是 '1.5'") << 1;
     row("minutes missing", "--shutdown --in")
-        << print << QStringLiteral("Missing value after '--in'") << 1;
+        << print << QStringLiteral("选项 --in 后面缺少值") << 1;
     row("hour 24", "--shutdown --at 24:00")
-        << print << QStringLiteral("--at takes a time of day as H:MM or H:MM:SS, not '24:00'") << 1;
-    row("minute 60", "--shutdown --at 12:60") << print << QStringLiteral("not '12:60'") << 1;
-    row("no minutes in the time", "--shutdown --at 12") << print << QStringLiteral("not '12'") << 1;
-    row("a time with words", "--shutdown --at noon") << print << QStringLiteral("not 'noon'") << 1;
+        << print << QStringLiteral("--at 需要 H:MM 或 H:MM:SS 格式的时间,不能是 '24:00'") << 1;
+    row("minute 60", "--shutdown --at 12:60") << print << QStringLiteral("不能是 '12:60'") << 1;
+    row("no minutes in the time", "--shutdown --at 12")
+        << print << QStringLiteral("不能是 '12'") << 1;
+    row("a time with words", "--shutdown --at noon")
+        << print << QStringLiteral("不能是 'noon'") << 1;
     row("--tomorrow without --at", "--shutdown --in 5 --tomorrow")
-        << print << QStringLiteral("--tomorrow goes with --at") << 1;
-    row("no action", "--in 5") << print << QStringLiteral("say what to do") << 1;
-    row("only --daily", "--daily") << print << QStringLiteral("say what to do") << 1;
-    row("no time", "--reboot") << print << QStringLiteral("say when") << 1;
+        << print << QStringLiteral("--tomorrow 只能与 --at 一起使用") << 1;
+    row("no action", "--in 5") << print << QStringLiteral("请指定做什么") << 1;
+    row("only --daily", "--daily") << print << QStringLiteral("请指定做什么") << 1;
+    row("no time", "--reboot") << print << QStringLiteral("请指定何时执行") << 1;
     row("two actions", "--shutdown --reboot --in 5")
-        << print << QStringLiteral("choose one of --shutdown, --reboot and --logoff") << 1;
+        << print << QStringLiteral("--shutdown、--reboot 和 --logoff 只能选一个") << 1;
     row("two modes", "--shutdown --in 5 --idle 5")
-        << print << QStringLiteral("choose one of --at, --in, --uptime and --idle") << 1;
+        << print << QStringLiteral("--at、--in、--uptime 和 --idle 只能选一个") << 1;
     row("cancel and arm", "--cancel --shutdown --in 5")
-        << print << QStringLiteral("--cancel goes alone") << 1;
+        << print << QStringLiteral("--cancel 只能单独使用") << 1;
     row("cancel and status", "--status --cancel")
-        << print << QStringLiteral("--cancel goes alone") << 1;
+        << print << QStringLiteral("--cancel 只能单独使用") << 1;
     row("status and arm", "--status --reboot --in 5")
-        << print << QStringLiteral("--status goes alone") << 1;
+        << print << QStringLiteral("--status 只能单独使用") << 1;
     row("--json without --status", "--json")
-        << print << QStringLiteral("--json goes with --status") << 1;
+        << print << QStringLiteral("--json 只能与 --status 一起使用") << 1;
 
     // Repeated options and values that carry control characters.
     row("the minutes twice", "--shutdown --in 5 --in 7")
@@ -175,8 +175,16 @@ void TestCommandLine::parse()
         QCOMPARE(result.toStandardError, exitCode != 0);
         QVERIFY2(result.text.contains(expected), qPrintable(result.text));
         QVERIFY(result.text.endsWith(u'\n'));
-        if (exitCode != 0)
+        if (exitCode != 0) {
             QVERIFY(result.text.startsWith(QStringLiteral("lantoshut: ")));
+            // In Chinese: no English word but the options and what the
+            // user typed.
+            static const QRegularExpression ours(
+                QStringLiteral(R"(lantoshut|-+[a-z]+|'[^']*'|H:MM(:SS)?)"));
+            static const QRegularExpression word(QStringLiteral("[A-Za-z]{2,}"));
+            const QString rest = QString(result.text).remove(ours);
+            QVERIFY2(!word.match(rest).hasMatch(), qPrintable(result.text));
+        }
         break;
     }
 }
@@ -185,8 +193,8 @@ void TestCommandLine::helpListsOurOptionsOnly()
 {
     const QString text =
         CommandLine::parse({QStringLiteral("lantoshut"), QStringLiteral("--help")}).text;
-    QVERIFY(text.startsWith(QStringLiteral("Usage: lantoshut [options]\n")));
-    for (const char* shown : {"--version", "--shutdown", "--at <H:MM[:SS]>", "--idle <MINUTES>",
+    QVERIFY(text.startsWith(QStringLiteral("用法: lantoshut [选项]\n")));
+    for (const char* shown : {"--version", "--shutdown", "--at <H:MM[:SS]>", "--idle <N>",
                               "--status", "岚拓关机助手", "lantoshut --shutdown --in 30"})
         QVERIFY2(text.contains(QString::fromUtf8(shown)), shown);
     for (const char* hidden : {"platform", "session", "reverse", "help-all", "--tray"})

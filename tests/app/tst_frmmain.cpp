@@ -1,5 +1,6 @@
 // The main window: first and later starts, the close box, the exit sequence,
-// the status clock and its timers, the tray icon and the screenshot launch.
+// the status clock and its timers, the tray icon, its menu's access keys and
+// the screenshot launch.
 
 #include "DialogAnswers.h"
 #include "FakePlatform.h"
@@ -60,6 +61,8 @@ private Q_SLOTS:
     void labelTimersRunWhileShown();
     void trayDoubleClickRestores();
     void trayMenu();
+    void trayAccessKeys_data();
+    void trayAccessKeys();
     void screenshotLaunch();
 };
 
@@ -295,6 +298,37 @@ void TestFrmMain::trayMenu()
         QVERIFY(a->menu() != app.tray.menu && a->menu() != app.window.menus().clockMenu());
 }
 
+void TestFrmMain::trayAccessKeys_data()
+{
+    QTest::addColumn<QString>("item");
+    QTest::addColumn<QString>("shown"); // the caption with its access key as a plain letter
+    QTest::addColumn<Qt::Key>("key");
+    QTest::newRow("关于软件(A)") << QStringLiteral("MmnuAbout") << QStringLiteral("关于软件(A)")
+                                 << Qt::Key_A;
+    QTest::newRow("屏幕截图(N)") << QStringLiteral("MmnuNetG") << QStringLiteral("屏幕截图(N)")
+                                 << Qt::Key_N;
+}
+
+void TestFrmMain::trayAccessKeys()
+{
+    QFETCH(QString, item);
+    QFETCH(QString, shown);
+    QFETCH(Qt::Key, key);
+    App app;
+    app.window.load();
+    QAction* action = app.window.menus().item(item);
+    QCOMPARE(action->text().remove(u'&'), shown);
+    // The letter in brackets picks the entry of the open tray menu.
+    QSignalSpy triggered(action, &QAction::triggered);
+    app.fp.shell.result = false;
+    QMenu* menu = app.tray.menu;
+    menu->popup(QPoint(10, 10));
+    QVERIFY(QTest::qWaitForWindowExposed(menu));
+    QTest::keyClick(menu, key);
+    QTRY_COMPARE(triggered.size(), 1);
+    QTRY_VERIFY(!menu->isVisible());
+}
+
 void TestFrmMain::screenshotLaunch()
 {
     App app;
@@ -303,9 +337,11 @@ void TestFrmMain::screenshotLaunch()
     app.window.findChild<QPushButton*>(QStringLiteral("CmdGonet"))->click();
     app.item("MmnuNetGo")->trigger();
     app.item("MmnuNetG")->trigger();
-    app.item("MnuShot")->trigger(); // has never done anything
+    app.item("MnuShot")->trigger();
+    app.fp.hotkeys.fire(4);
 
-    QCOMPARE(app.fp.shell.started.size(), 3);
+    // Each of them starts the same program the same way.
+    QCOMPARE(app.fp.shell.started.size(), 5);
     for (const auto& start : app.fp.shell.started) {
         QVERIFY(start.program.endsWith(QStringLiteral("/snapshot")));
         QVERIFY(start.arguments.isEmpty());

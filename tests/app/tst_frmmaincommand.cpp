@@ -12,6 +12,7 @@
 
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QRegularExpression>
 #include <QTest>
 
 using namespace Qt::StringLiterals;
@@ -59,27 +60,27 @@ void TestFrmMainCommand::arming_data()
     // Now is 21:59:00 with one hour of uptime.
     QTest::newRow("delay") << "--shutdown --in 30" << 1800 << 0 << "Op2"
                            << "30"
-                           << "关闭计算机 at 2026-12-12 22:29:00 (in 00:30:00)";
+                           << "关闭计算机 将于 2026-12-12 22:29:00 执行(还有 00:30:00)";
     QTest::newRow("clock time today") << "--reboot --at 22:30" << 1860 << 1 << "Op1"
                                       << "45"
-                                      << "重启计算机 at 2026-12-12 22:30:00 (in 00:31:00)";
+                                      << "重启计算机 将于 2026-12-12 22:30:00 执行(还有 00:31:00)";
     QTest::newRow("clock time tomorrow") << "--logoff --at 8:00 --tomorrow" << 36060 << 2 << "Op1"
                                          << "45"
-                                         << "注销计算机 at 2026-12-13 08:00:00";
+                                         << "注销计算机 将于 2026-12-13 08:00:00 执行";
     QTest::newRow("uptime") << "--shutdown --uptime 90" << 1800 << 0 << "Op3"
                             << "90"
-                            << "at 2026-12-12 22:29:00";
+                            << "将于 2026-12-12 22:29:00 执行";
     QTest::newRow("idle") << "--shutdown --idle 20" << 1200 << 0 << "Op4"
                           << "20"
-                          << "关闭计算机 after 00:20:00 without mouse or keyboard input";
+                          << "关闭计算机 将在无键盘鼠标操作 00:20:00 后执行";
     // The dialog takes uptimes and idle times beyond a day; so does the
     // command line, with the machine up for an hour.
     QTest::newRow("uptime beyond a day") << "--reboot --uptime 2000" << 116400 << 1 << "Op3"
                                          << "2000"
-                                         << "重启计算机 at 2026-12-14 06:19:00";
+                                         << "重启计算机 将于 2026-12-14 06:19:00 执行";
     QTest::newRow("idle beyond a day") << "--shutdown --idle 1500" << 90000 << 0 << "Op4"
                                        << "1500"
-                                       << "after 25:00:00 without";
+                                       << "将在无键盘鼠标操作 25:00:00 后";
 }
 
 void TestFrmMainCommand::arming()
@@ -101,6 +102,8 @@ void TestFrmMainCommand::arming()
     QCOMPARE(reply.exitCode, 0);
     QVERIFY2(reply.text.contains(answer), qPrintable(reply.text));
     QVERIFY(reply.text.startsWith(ShutText::Enabled));
+    QVERIFY2(!reply.text.contains(QRegularExpression(QStringLiteral("[A-Za-z]"))),
+             qPrintable(reply.text));
 
     const TimedShutdown& shut = f.window().timedShutdown();
     QVERIFY(shut.counting());

@@ -73,7 +73,7 @@ out=$("$app" --shutdown --in 1 2>"$E2E_TMP/arm-1.err") || status=$?
 armed_at=$(date +%s)
 [ "$status" -eq 0 ] || e2e_fail "--shutdown --in 1 ended with $status: $(cat "$E2E_TMP/arm-1.err")"
 e2e_log "armed: $out"
-grep -q '^定时关机服务已启用: 关闭计算机 at .* (in 00:01:00)$' <<<"$out" ||
+grep -q '^定时关机服务已启用: 关闭计算机 将于 .* 执行(还有 00:01:00)$' <<<"$out" ||
     e2e_fail "--shutdown --in 1 printed: $out"
 pid=$(lock_pid) || e2e_fail "no program holds the single-instance lock"
 E2E_PIDS+=("$pid")

@@ -43,6 +43,8 @@ private Q_SLOTS:
     void alphaFollowsThePointer_data();
     void alphaFollowsThePointer();
     void leavingIsSeenWithinTicks();
+    void arrivingWithoutEventsIsSeen_data();
+    void arrivingWithoutEventsIsSeen();
     void topmostBox();
     void reopenedNoteStartsAfresh();
 };
@@ -123,6 +125,45 @@ void TstFrmDest::leavingIsSeenWithinTicks()
     QCursor::setPos(onNote(note->frameGeometry(), 0, 50) - QPoint(100, 0));
     QTRY_COMPARE_WITH_TIMEOUT(f.alpha(note), 150, 2000);
     QTRY_VERIFY(!timer->isActive());
+}
+
+void TstFrmDest::arrivingWithoutEventsIsSeen_data()
+{
+    QTest::addColumn<int>("dx");
+    QTest::addColumn<int>("dy");
+    // On a desktop with frames these are the title bar and the border: the
+    // pointer lands there straight from far away and the note gets no event.
+    QTest::newRow("top edge row") << 100 << 1;
+    QTest::newRow("left edge column") << 1 << 100;
+    QTest::newRow("middle") << 100 << 100;
+}
+
+void TstFrmDest::arrivingWithoutEventsIsSeen()
+{
+    QFETCH(int, dx);
+    QFETCH(int, dy);
+    Note f;
+    QCursor::setPos(0, 0);
+    FrmDest* note = f.open();
+    QCOMPARE(f.alpha(note), 150);
+    auto* watch = note->findChild<QTimer*>(QStringLiteral("frameWatch"));
+    QVERIFY(watch->isActive());
+
+    QCursor::setPos(onNote(note->frameGeometry(), dx, dy));
+    QTRY_COMPARE_WITH_TIMEOUT(f.alpha(note), 220, 2000);
+    // Away again (the window system tells the leaving), and straight back
+    // onto the note after that.
+    QCursor::setPos(0, 0);
+    QEvent leave(QEvent::Leave);
+    QCoreApplication::sendEvent(note, &leave);
+    QTRY_COMPARE_WITH_TIMEOUT(f.alpha(note), 150, 2000);
+    QCursor::setPos(onNote(note->frameGeometry(), dx, dy));
+    QTRY_COMPARE_WITH_TIMEOUT(f.alpha(note), 220, 2000);
+
+    // A hidden note looks for nothing.
+    note->hide();
+    QVERIFY(!watch->isActive());
+    QVERIFY(!note->findChild<QTimer*>(QStringLiteral("Timer1"))->isActive());
 }
 
 void TstFrmDest::topmostBox()

@@ -1,6 +1,6 @@
 // The countdown timer: what the display shows tick by tick for the inputs
 // people type, pause and continue, clear, the colours, the refusal of a
-// total that does not fit, and a run on the real timer.
+// total that does not fit, and runs on the real timer, one with pauses.
 
 #include "DialogAnswers.h"
 #include "FakeClock.h"
@@ -8,6 +8,8 @@
 #include "platform/linux/SystemClock.h"
 #include "tools/FrmTimeing.h"
 
+#include <QElapsedTimer>
+#include <QHash>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -64,6 +66,7 @@ private Q_SLOTS:
     void coloursPerTick();
     void clickSelectsTheBox();
     void runsOnTheRealTimer();
+    void pauseKeepsThePartOfTheSecond();
 };
 
 void TstFrmTimeing::opensCentredOnTop()
@@ -269,6 +272,42 @@ void TstFrmTimeing::runsOnTheRealTimer()
     QTRY_COMPARE_WITH_TIMEOUT(t.display(), QStringLiteral("00:00:03"), 4000);
     QTRY_COMPARE_WITH_TIMEOUT(t.display(), QStringLiteral("00:00:00"), 6000);
     QTRY_VERIFY_WITH_TIMEOUT(!t.running(), 4000);
+}
+
+void TstFrmTimeing::pauseKeepsThePartOfTheSecond()
+{
+    // Paused just after a number shows and continued late in a later
+    // second: the next number must still take a whole second of running,
+    // not just what is left of the wall clock's second.
+    SystemClock clock;
+    Timer t(clock);
+    QElapsedTimer wall;
+    wall.start();
+    QHash<QString, qint64> shownAt;
+    connect(t.child<QTimer>("Timer1"), &QTimer::timeout, this, [&] {
+        if (!shownAt.contains(t.display()))
+            shownAt.insert(t.display(), wall.elapsed());
+    });
+    t.type(QStringLiteral("0"), QStringLiteral("1"));
+    t.press("Command1");
+    const std::pair<const char*, const char*> pauses[] = {{"00:00:59", "00:00:58"},
+                                                          {"00:00:57", "00:00:56"}};
+    for (const auto& [number, following] : pauses) {
+        const QString shown = QLatin1String(number);
+        QTRY_VERIFY_WITH_TIMEOUT(shownAt.contains(shown), 4000);
+        const qint64 since = shownAt.value(shown);
+        t.press("Command2");
+        const qint64 pausedAt = wall.elapsed();
+        QTRY_VERIFY_WITH_TIMEOUT(wall.elapsed() - since >= 1850, 4000);
+        QCOMPARE(t.display(), shown);
+        t.press("Command2");
+        const qint64 resumedAt = wall.elapsed();
+        QTRY_VERIFY_WITH_TIMEOUT(t.display() != shown, 3000);
+        const qint64 running = (pausedAt - since) + (shownAt.value(t.display()) - resumedAt);
+        QVERIFY2(running >= 900,
+                 qPrintable(QStringLiteral("%1 ran %2 ms").arg(shown).arg(running)));
+        QCOMPARE(t.display(), QLatin1String(following));
+    }
 }
 
 QTEST_MAIN(TstFrmTimeing)

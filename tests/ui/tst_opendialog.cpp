@@ -6,13 +6,17 @@
 #include "ui/Dialogs.h"
 
 #include <QApplication>
+#include <QDir>
 #include <QFile>
 #include <QFileDialog>
+#include <QFileSystemModel>
+#include <QHeaderView>
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
+#include <QTreeView>
 
 using namespace Qt::StringLiterals;
 
@@ -22,6 +26,7 @@ private Q_SLOTS:
     void filters();
     void choose_data();
     void choose();
+    void typesAndColumns();
 };
 
 void TestOpenDialog::filters()
@@ -89,6 +94,62 @@ void TestOpenDialog::choose()
     QCOMPARE(seen.value(0), u"打开程序"_s);
     QCOMPARE(seen.contains(u"refused"_s), refused);
     QCOMPARE(result, chosen ? file : QString());
+}
+
+void TestOpenDialog::typesAndColumns()
+{
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    QVERIFY(QDir(dir.path()).mkdir(u"常用程序"_s));
+    for (const QString& name : {u"说明.txt"_s, u"run me"_s}) {
+        QFile f(dir.filePath(name));
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        f.write("x");
+        f.close();
+    }
+    QVERIFY(QFile::setPermissions(dir.filePath(u"run me"_s),
+                                  QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner));
+
+    // The dialog as the user first sees it, once the folder has loaded.
+    QStringList types;
+    QString cut;
+    QTimer user;
+    user.setInterval(20);
+    connect(&user, &QTimer::timeout, this, [&] {
+        auto* dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
+        if (!dialog)
+            return;
+        auto* view = dialog->findChild<QTreeView*>(u"treeView"_s);
+        auto* model = dialog->findChild<QFileSystemModel*>();
+        if (!view || !model)
+            return;
+        if (dialog->directory().absolutePath() != QDir(dir.path()).absolutePath()) {
+            dialog->setDirectory(dir.path());
+            return;
+        }
+        const QModelIndex folder = model->index(dir.path());
+        if (model->rowCount(folder) < 3 || !view->isVisible())
+            return;
+        for (const QString& name : {u"常用程序"_s, u"说明.txt"_s, u"run me"_s})
+            types << model->index(dir.filePath(name), 2).data().toString();
+        // Every cell and every heading fits its column.
+        for (int column = 0; column < 4; ++column) {
+            const QString heading = model->headerData(column, Qt::Horizontal).toString();
+            int widest = view->header()->fontMetrics().horizontalAdvance(heading);
+            for (int row = 0; row < model->rowCount(folder); ++row) {
+                const QString text = model->index(row, column, folder).data().toString();
+                widest = std::max(widest, view->fontMetrics().horizontalAdvance(text));
+            }
+            if (view->header()->sectionSize(column) < widest)
+                cut += heading + u' ';
+        }
+        dialog->reject();
+    });
+    user.start();
+    Dialogs::ShowOpenDialog(nullptr, u"打开程序"_s, u"所有文件(*.*)"_s + QChar(0) + u"*.*"_s);
+    user.stop();
+    QCOMPARE(types, (QStringList{u"文件夹"_s, u"TXT 文件"_s, u"程序"_s}));
+    QVERIFY2(cut.isEmpty(), qPrintable(u"cut: "_s + cut));
 }
 
 QTEST_MAIN(TestOpenDialog)
