@@ -83,6 +83,7 @@ FrmShutPromt::FrmShutPromt(Sound& sound, std::function<QString()> actionText, QW
     m_ui->setupUi(this);
     setObjectName(QStringLiteral("FrmShutPromt"));
     setWindowTitle(QStringLiteral("FrmShutPromt"));
+    setAccessibleName(PowerText::CardWarning);
     // A card that pops up while the user types must not take the keys.
     setAttribute(Qt::WA_ShowWithoutActivating);
     setFixedSize(size());
@@ -101,6 +102,7 @@ FrmShutPromt::FrmShutPromt(Sound& sound, std::function<QString()> actionText, QW
     // scrolls, with the wheel or a bar that shows only then.
     m_scroll = new QScrollArea(this);
     m_scroll->setObjectName(QStringLiteral("Scroll2"));
+    m_scroll->setAccessibleName(PowerText::CardMessage);
     m_scroll->setGeometry(m_ui->Label2->geometry());
     m_scroll->setFrameShape(QFrame::NoFrame);
     m_scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
@@ -157,6 +159,7 @@ FrmShutPromt::~FrmShutPromt() = default;
 void FrmShutPromt::showWarning()
 {
     m_warning = true;
+    setAccessibleName(PowerText::CardWarning);
     setMessage(PowerText::WarnFirst.arg(m_actionText()));
     m_ui->Command1->setText(PowerText::CancelService);
     if (!m_timer2->isActive())
@@ -166,6 +169,7 @@ void FrmShutPromt::showWarning()
 
 void FrmShutPromt::showReminder(const QString& message)
 {
+    setAccessibleName(PowerText::CardReminder);
     setMessage(PowerText::Reminder.arg(message));
     m_ui->Command1->setText(PowerText::GotIt);
     show();
@@ -187,6 +191,7 @@ void FrmShutPromt::countDown()
         return;
     }
     --m_warnSeconds;
+    setAccessibleName(PowerText::CardWarning);
     setMessage(PowerText::WarnEach.arg(m_warnSeconds).arg(m_actionText()));
 }
 

@@ -8,6 +8,7 @@
 #include "settings/StoredTime.h"
 #include "shutdown/texts.h"
 #include "timing/TimeText.h"
+#include "ui/ComboNames.h"
 #include "ui/Dialogs.h"
 #include "ui/OptionButtons.h"
 #include "ui/StoreError.h"
@@ -36,6 +37,7 @@ FrmShut::FrmShut(const Platform& platform, ModReg& reg, QWidget* parent)
       m_platform(platform), m_reg(reg), m_ui(std::make_unique<Ui::FrmShut>())
 {
     m_ui->setupUi(this);
+    nameComboBoxes(this);
     clearWindowIcon(*this);
     m_ui->Text1->installEventFilter(this);
 
@@ -150,6 +152,8 @@ void FrmShut::showTimeFields(bool clock)
     m_ui->Text1->setVisible(!clock);
     m_ui->Label7->setVisible(!clock);
     m_ui->Label4->setVisible(!clock);
+    // The mode label names whichever field is shown, for a screen reader.
+    m_ui->Label3->setBuddy(clock ? static_cast<QWidget*>(m_ui->DTPicker2) : m_ui->Text1);
 }
 
 void FrmShut::refreshClock()
