@@ -12,6 +12,7 @@
 #include "ui/OptionButtons.h"
 #include "ui/StoreError.h"
 #include "ui/WindowPlacement.h"
+#include "ui/WindowRole.h"
 #include "ui_FrmRun.h"
 
 #include <QCloseEvent>
@@ -30,6 +31,7 @@ FrmRun::FrmRun(const Platform& platform, ModReg& reg, TimedLaunch& launch, QWidg
                           Qt::WindowCloseButtonHint),
       m_platform(platform), m_reg(reg), m_launch(launch), m_ui(std::make_unique<Ui::FrmRun>())
 {
+    announceWindowAs(this, QAccessible::Dialog);
     m_ui->setupUi(this);
     clearWindowIcon(*this);
     m_paths = {m_ui->Text1_0, m_ui->Text1_1, m_ui->Text1_2, m_ui->Text1_3};

@@ -3,6 +3,7 @@
 #include "platform/Sound.h"
 #include "power/texts.h"
 #include "ui/AppFiles.h"
+#include "ui/WindowRole.h"
 #include "ui_FrmShutPromt.h"
 
 #include <QBitmap>
@@ -80,6 +81,7 @@ FrmShutPromt::FrmShutPromt(Sound& sound, std::function<QString()> actionText, QW
       m_ui(std::make_unique<Ui::FrmShutPromt>()), m_sound(sound),
       m_actionText(std::move(actionText))
 {
+    announceWindowAs(this, QAccessible::AlertMessage);
     m_ui->setupUi(this);
     setObjectName(QStringLiteral("FrmShutPromt"));
     setWindowTitle(QStringLiteral("FrmShutPromt"));

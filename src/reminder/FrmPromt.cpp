@@ -11,6 +11,7 @@
 #include "ui/Dialogs.h"
 #include "ui/StoreError.h"
 #include "ui/WindowPlacement.h"
+#include "ui/WindowRole.h"
 #include "ui_FrmPromt.h"
 
 #include <QTimer>
@@ -26,6 +27,7 @@ FrmPromt::FrmPromt(const Platform& platform, ModReg& reg, QWidget* parent)
                           Qt::WindowCloseButtonHint),
       m_platform(platform), m_reg(reg), m_ui(std::make_unique<Ui::FrmPromt>())
 {
+    announceWindowAs(this, QAccessible::Dialog);
     m_ui->setupUi(this);
     clearWindowIcon(*this);
     connect(m_ui->Command1, &QPushButton::clicked, this, &FrmPromt::addReminder);

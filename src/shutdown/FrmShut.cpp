@@ -13,6 +13,7 @@
 #include "ui/OptionButtons.h"
 #include "ui/StoreError.h"
 #include "ui/WindowPlacement.h"
+#include "ui/WindowRole.h"
 #include "ui_FrmShut.h"
 
 #include <QKeyEvent>
@@ -36,6 +37,7 @@ FrmShut::FrmShut(const Platform& platform, ModReg& reg, QWidget* parent)
                           Qt::WindowCloseButtonHint),
       m_platform(platform), m_reg(reg), m_ui(std::make_unique<Ui::FrmShut>())
 {
+    announceWindowAs(this, QAccessible::Dialog);
     m_ui->setupUi(this);
     nameComboBoxes(this);
     clearWindowIcon(*this);

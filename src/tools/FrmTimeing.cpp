@@ -1,9 +1,10 @@
 #include "tools/FrmTimeing.h"
 
-#include "ui/Dialogs.h"
-#include "ui/WindowPlacement.h"
 #include "platform/WindowEffects.h"
 #include "tools/texts.h"
+#include "ui/Dialogs.h"
+#include "ui/WindowPlacement.h"
+#include "ui/WindowRole.h"
 #include "ui_FrmTimeing.h"
 
 #include <QEvent>
@@ -16,6 +17,7 @@ FrmTimeing::FrmTimeing(const Clock& clock, WindowEffects& effects, QWidget* pare
       m_ui(std::make_unique<Ui::FrmTimeing>()), m_count(clock),
       m_random([] { return QRandomGenerator::global()->generateDouble(); })
 {
+    announceWindowAs(this, QAccessible::Dialog);
     m_ui->setupUi(this);
     setFixedSize(size());
     QFont big = m_ui->Label1->font();

@@ -140,6 +140,7 @@ class TestAccessible : public QObject {
 
 private Q_SLOTS:
     void everyControlIsNamed();
+    void windowsSayWhatTheyAre();
     void lookAlikesAreToldApart();
     void names_data();
     void names();
@@ -161,6 +162,25 @@ void TestAccessible::everyControlIsNamed()
                 nameless << pathOf(found.iface);
     }
     QVERIFY2(nameless.isEmpty(), qPrintable(nameless.join(u'\n')));
+}
+
+void TestAccessible::windowsSayWhatTheyAre()
+{
+    // A plain widget window is a "filler" to a reader, which then may not
+    // say it when it opens; the card is an alert, said as it appears.
+    AllWindows all;
+    QStringList wrong;
+    for (const QString& className : kWindows) {
+        QAccessibleInterface* iface = QAccessible::queryAccessibleInterface(all.window(className));
+        const QAccessible::Role expected =
+            className == QStringLiteral("FrmShutPromt") ? QAccessible::AlertMessage
+            : className == QStringLiteral("FrmMain") || className == QStringLiteral("FrmLocka")
+                ? QAccessible::Window
+                : QAccessible::Dialog;
+        if (iface->role() != expected)
+            wrong << className + QStringLiteral(": role %1").arg(int(iface->role()), 0, 16);
+    }
+    QVERIFY2(wrong.isEmpty(), qPrintable(wrong.join(u'\n')));
 }
 
 void TestAccessible::lookAlikesAreToldApart()
