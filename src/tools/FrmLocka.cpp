@@ -85,13 +85,14 @@ FrmLocka::FrmLocka(ModReg& reg, const Clock& clock, WindowEffects& effects, QMen
     : QWidget(parent, Qt::Tool | Qt::FramelessWindowHint), m_reg(reg), m_clock(clock),
       m_effects(effects), m_menu(menu)
 {
-    setObjectName(QStringLiteral("FrmLocka"));
-    setWindowTitle(QStringLiteral("桌面时钟"));
+    // Before anything asks for the clock's accessible object.
     static const bool spokenAsOne = [] {
         QAccessible::installFactory(clockAccessible);
         return true;
     }();
     Q_UNUSED(spokenAsOne);
+    setObjectName(QStringLiteral("FrmLocka"));
+    setWindowTitle(QStringLiteral("桌面时钟"));
     setAccessibleDescription(windowTitle());
     setAccessibleName(ClockFace::spoken(m_clock.now()));
     setFixedSize(kSize);
