@@ -3,7 +3,8 @@
 // windows enabled and none of them now (so it reads all twelve values and
 // never shuts anything down), and with nothing enabled (four reads). The
 // store does not change between ticks, as while the app idles: the reads
-// come from what the store kept, after a look at its WAL index header.
+// come from what the store kept, after a read transaction that finds the
+// store's data version unchanged and a look at which file is at its path.
 #include "FirstRunStore.h"
 #include "RecordingPower.h"
 #include "period/PeriodShutdown.h"

@@ -44,92 +44,116 @@ def png(path, pixels):
         f.write(chunk(b"IEND", b""))
 
 
-def panel(width):
-    rows = [[PANEL] * width for _ in range(HEIGHT)]
-    for x in range(width):
-        rows[1][x] = RIM
-        rows[HEIGHT - 2][x] = RIM
-        rows[0][x] = PANEL
-        rows[HEIGHT - 1][x] = PANEL
-    return rows
+def panel(width, scale=1):
+    rim = {1, HEIGHT - 2}
+    return [[RIM if y // scale in rim else PANEL for _ in range(width * scale)]
+            for y in range(HEIGHT * scale)]
 
 
-def fill(rows, x0, y0, x1, y1, colour):
-    for y in range(y0, y1):
-        for x in range(x0, x1):
-            rows[y][x] = colour
+def paint(rows, scale, inside, colour):
+    """Colours every pixel whose centre, in the 1x picture's units, is inside.
+
+    Drawn this way the 2x pictures are no enlarged 1x ones: the bevels, the
+    slash and the rounded corners follow their true edges at the finer
+    pixels, and at 1x the same shapes give the same pixels as ever.
+    """
+    for y in range(len(rows)):
+        for x in range(len(rows[0])):
+            if inside((x + 0.5) / scale, (y + 0.5) / scale):
+                rows[y][x] = colour
 
 
-def hbar(rows, y, colour):
+def rect(x0, y0, x1, y1):
+    return lambda x, y: x0 <= x < x1 and y0 <= y < y1
+
+
+def hbar(y0):
     # Bevelled ends so the segments meet like on a real panel.
-    fill(rows, 5, y, 12, y + 3, colour)
-    fill(rows, 4, y + 1, 13, y + 2, colour)
+    mid = y0 + 1.5
+    return lambda x, y: (y0 <= y < y0 + 3 and 4 <= x < 13 and
+                         min(x - 4, 13 - x) > abs(y - mid))
 
 
-def vbar(rows, x, y0, y1, colour):
-    fill(rows, x, y0 + 1, x + 3, y1 - 1, colour)
-    fill(rows, x + 1, y0, x + 2, y1, colour)
+def vbar(x0, y0, y1):
+    mid = x0 + 1.5
+    return lambda x, y: (x0 <= x < x0 + 3 and y0 <= y < y1 and
+                         min(y - y0, y1 - y) > abs(x - mid))
 
 
-def digit(d):
-    rows = panel(17)
+def digit(d, scale=1):
+    rows = panel(17, scale)
     on = DIGITS[d]
     segs = {
-        "a": lambda c: hbar(rows, 5, c),
-        "g": lambda c: hbar(rows, 18, c),
-        "d": lambda c: hbar(rows, 31, c),
-        "f": lambda c: vbar(rows, 2, 7, 19, c),
-        "b": lambda c: vbar(rows, 12, 7, 19, c),
-        "e": lambda c: vbar(rows, 2, 20, 32, c),
-        "c": lambda c: vbar(rows, 12, 20, 32, c),
+        "a": hbar(5), "g": hbar(18), "d": hbar(31),
+        "f": vbar(2, 7, 19), "b": vbar(12, 7, 19),
+        "e": vbar(2, 20, 32), "c": vbar(12, 20, 32),
     }
-    for name, draw in segs.items():
-        draw(LIT if name in on else UNLIT)
+    for name, inside in segs.items():
+        paint(rows, scale, inside, LIT if name in on else UNLIT)
     return rows
 
 
-def colon():
-    rows = panel(7)
-    fill(rows, 2, 12, 5, 15, LIT)
-    fill(rows, 2, 24, 5, 27, LIT)
+def colon(scale=1):
+    rows = panel(7, scale)
+    paint(rows, scale, rect(2, 12, 5, 15), LIT)
+    paint(rows, scale, rect(2, 24, 5, 27), LIT)
     return rows
 
 
-def slash():
-    rows = panel(10)
-    for y in range(7, 33):
-        x = 7 - (y - 7) * 5 // 25
-        fill(rows, x, y, x + 2, y + 1, LIT)
+def slash(scale=1):
+    rows = panel(10, scale)
+    if scale == 1:
+        # Steps of five rows, one pixel to the left each.
+        inside = lambda x, y: 7 <= y < 33 and 0 <= x - (7 - (int(y) - 7) // 5) < 2
+    else:
+        # The same stroke as a straight line, as fine as the pixels allow.
+        inside = lambda x, y: 7 <= y < 33 and 0 <= x - (7.5 - (y - 7) / 5) < 2
+    paint(rows, scale, inside, LIT)
     return rows
 
 
-def cap(width, left):
+def cap(width, left, scale=1):
     """An end of the panel, rounded on its outer side with white corners."""
-    rows = panel(width)
+    rows = panel(width, scale)
     radius = 6
-    for y in range(HEIGHT):
-        for x in range(width):
-            ox = x if left else width - 1 - x
-            dy = max(radius - y, y - (HEIGHT - 1 - radius), 0)
-            dx = max(radius - ox, 0)
-            if dx and dy and dx * dx + dy * dy > radius * radius:
-                rows[y][x] = WHITE
-            elif ox == 0 and radius <= y <= HEIGHT - 1 - radius:
-                rows[y][x] = RIM
-            elif dx and dy and dx * dx + dy * dy > (radius - 1) * (radius - 1):
-                rows[y][x] = RIM
+    top, bottom = radius + 0.5, HEIGHT - radius - 0.5
+
+    def bend(x, y):
+        outer = x if left else width - x
+        dx = max(radius + 0.5 - outer, 0)
+        dy = max(top - y, y - bottom, 0)
+        return dx, dy
+
+    def outside(x, y):
+        dx, dy = bend(x, y)
+        return dx > 0 and dy > 0 and dx * dx + dy * dy > radius * radius
+
+    def edge(x, y):
+        dx, dy = bend(x, y)
+        outer = x if left else width - x
+        if outer < 1 and radius <= y < HEIGHT - radius:
+            return True
+        return dx > 0 and dy > 0 and dx * dx + dy * dy > (radius - 1) * (radius - 1)
+
+    paint(rows, scale, edge, RIM)
+    paint(rows, scale, outside, WHITE)
     return rows
 
 
 def main(folder):
     os.makedirs(folder, exist_ok=True)
-    for d in range(10):
-        png(os.path.join(folder, f"digit{d}.png"), digit(d))
-    png(os.path.join(folder, "colon.png"), colon())
-    png(os.path.join(folder, "slash.png"), slash())
-    png(os.path.join(folder, "blank.png"), panel(17))
-    png(os.path.join(folder, "cap-left.png"), cap(12, True))
-    png(os.path.join(folder, "cap-right.png"), cap(10, False))
+    # The pictures for ordinary screens, and "@2x" ones for screens scaled
+    # by more than one, which the clock chooses by the screen's scale.
+    for scale, suffix in ((1, ""), (2, "@2x")):
+        def save(name, rows):
+            png(os.path.join(folder, f"{name}{suffix}.png"), rows)
+        for d in range(10):
+            save(f"digit{d}", digit(d, scale))
+        save("colon", colon(scale))
+        save("slash", slash(scale))
+        save("blank", panel(17, scale))
+        save("cap-left", cap(12, True, scale))
+        save("cap-right", cap(10, False, scale))
 
 
 if __name__ == "__main__":

@@ -11,7 +11,7 @@ PACKAGES=(
     qt6-multimedia-dev libsqlite3-dev
     # Qt's own texts (file dialog, text-box menu, message-box buttons) in Chinese
     qt6-translations-l10n
-    libx11-dev libx11-xcb-dev libxcb1-dev libxcb-screensaver0-dev libxcb-keysyms1-dev
+    libx11-dev libx11-xcb-dev libxext-dev libxcb1-dev libxcb-screensaver0-dev libxcb-keysyms1-dev
     libbenchmark-dev
     # the test desktop
     xvfb openbox trayer xdotool x11-utils x11-xkb-utils imagemagick

@@ -6,6 +6,7 @@
 #include "platform/WebPage.h"
 #include "settings/ModReg.h"
 #include "ui/Dialogs.h"
+#include "ui/SharpPicture.h"
 #include "ui/WindowPlacement.h"
 #include "ui_FrmAbout.h"
 
@@ -30,6 +31,9 @@ FrmAbout::FrmAbout(Shell& shell, ModReg& reg, QWidget* parent)
     : QDialog(parent), m_shell(shell), m_reg(reg), m_ui(std::make_unique<Ui::FrmAbout>())
 {
     m_ui->setupUi(this);
+    // On a scaled screen, the banner drawn for it.
+    m_ui->Image1->setPixmap(
+        sharpPicture(QStringLiteral(":/about/banner.png"), devicePixelRatioF()));
     // Fixed border with a close box only, its own taskbar entry, above the
     // other windows while it is open.
     setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
@@ -78,9 +82,9 @@ void FrmAbout::writeMail()
 
 void FrmAbout::supportUs()
 {
-    const Dialogs::Answer answer = Dialogs::show(
-        this, {AboutText::SupportTitle, AboutText::SupportQuestion, Dialogs::Icon::None,
-               Dialogs::Buttons::OkCancel});
+    const Dialogs::Answer answer =
+        Dialogs::show(this, {AboutText::SupportTitle, AboutText::SupportQuestion,
+                             Dialogs::Icon::None, Dialogs::Buttons::OkCancel});
     if (answer == Dialogs::Answer::Ok)
         m_reg.SetBrowserHomePage(Contact::sponsorPage());
 }

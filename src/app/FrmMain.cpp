@@ -7,10 +7,12 @@
 #include "platform/Shell.h"
 #include "power/FrmShutPromt.h"
 #include "timing/TimeText.h"
-#include "ui/AppFiles.h"
-#include "ui/Tray.h"
-#include "ui/texts.h"
 #include "tools/DeskTools.h"
+#include "ui/AppFiles.h"
+#include "ui/ClickLabel.h"
+#include "ui/Tray.h"
+#include "ui/WindowKeys.h"
+#include "ui/texts.h"
 #include "ui_FrmMain.h"
 
 #include <QAction>
@@ -25,6 +27,11 @@ FrmMain::FrmMain(const Platform& platform, ModReg& reg, Tray& tray, QWidget* par
 {
     m_ui->setupUi(this);
     m_menus = std::make_unique<MainMenus>(this);
+    WindowKeys::install(this);
+    // Tab reaches the status labels, so a service can be stopped without a
+    // mouse: Enter or Space there does what the double-click does.
+    for (ClickLabel* label : {m_ui->LblShut, m_ui->LblPromt, m_ui->LblRun})
+        label->setFocusPolicy(Qt::TabFocus);
 
     // Fixed single border: a close and a minimise box, no maximise.
     setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint |

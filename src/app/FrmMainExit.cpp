@@ -22,12 +22,13 @@ void FrmMain::closeEvent(QCloseEvent* event)
         event->ignore();
         if (m_tray.isAvailable()) {
             hide();
-            balloon(AppText::Minimised);
         } else {
             // Hidden with no tray icon, the program could not be reached
             // again; leave it on the taskbar instead.
             showMinimized();
         }
+        // Without a tray the desktop's notification service shows it.
+        balloon(AppText::Minimised);
         return;
     }
 

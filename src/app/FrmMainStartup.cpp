@@ -21,6 +21,13 @@ void FrmMain::load(const QString& storeNotice, bool inTray)
     m_closeToTray = 1;
     m_ui->label2_0->setText(TimeText::clock(m_platform.clock.now().time()));
     m_tray.add(AppText::TrayTip, windowIcon(), m_menus->trayMenu());
+    // A tray that goes away while the window waits in it would leave the
+    // program out of reach: the window comes back, minimised, as the close
+    // box leaves it on a desktop without a tray.
+    connect(&m_tray, &Tray::availabilityChanged, this, [this](bool available) {
+        if (!available && isHidden())
+            showMinimized();
+    });
     centreOnScreen(*this);
 
     const bool laterRun = !m_reg.GetFirstRunMark().isEmpty();

@@ -1,11 +1,16 @@
 #include "app/SystemTray.h"
 
 #include "platform/BalloonText.h"
+#include "platform/DesktopNotifications.h"
 #include "platform/NativePlatform.h"
 #include "ui/BalloonQueue.h"
+#include "ui/texts.h"
 
 #include <QMenu>
 #include <QSystemTrayIcon>
+#include <QTimer>
+
+#include <utility>
 
 namespace {
 // Windows shows a balloon for about ten seconds; do the same.
@@ -13,27 +18,83 @@ constexpr int kBalloonMs = 10000;
 // A balloon stays this long before one that waited takes its place: time
 // enough to read a line.
 constexpr int kMinShowMs = 6000;
+// How often a balloon that waits for the icon's place looks again.
+constexpr int kPlacePollMs = 50;
 } // namespace
 
-SystemTray::SystemTray(QObject* parent) : Tray(parent), m_text(nativeBalloonText())
+SystemTray::SystemTray(QObject* parent)
+    : SystemTray(nativeBalloonText(), nativeDesktopNotifications(), parent)
+{
+}
+
+SystemTray::SystemTray(std::unique_ptr<BalloonText> text,
+                       std::unique_ptr<DesktopNotifications> notifications, QObject* parent)
+    : Tray(parent), m_text(std::move(text)), m_notifications(std::move(notifications)),
+      m_available(QSystemTrayIcon::isSystemTrayAvailable())
 {
     m_balloons = new BalloonQueue(
         kMinShowMs,
         [this](const BalloonQueue::Balloon& b) {
             if (!m_icon)
                 return;
-            m_text->prepare(b.text, [this, title = b.title, icon = b.icon](const QString& body) {
-                showBalloon(title, body, static_cast<BalloonIcon>(icon));
+            const auto icon = static_cast<BalloonIcon>(b.icon);
+            if (!m_available) {
+                // No tray to point at: the desktop's own messages.
+                m_notifications->notify(AppText::ProductName, b.title, b.text, icon == Information);
+                return;
+            }
+            whenPlaced([this, b, icon] {
+                m_text->prepare(b.text, [this, title = b.title, icon](const QString& body) {
+                    showBalloon(title, body, icon);
+                });
             });
         },
         this);
+
+    m_placing = new QTimer(this);
+    m_placing->setInterval(kPlacePollMs);
+    connect(m_placing, &QTimer::timeout, this, [this] {
+        if (!iconPlaced() && m_shownFor.isValid() && m_shownFor.elapsed() < kPlaceWaitMs)
+            return;
+        m_placing->stop();
+        if (auto send = std::exchange(m_unplaced, {}))
+            send();
+    });
+
+    // Slow on purpose: a tray comes or goes when the user changes the
+    // desktop, and asking costs the desktop a round trip.
+    m_watch = new QTimer(this);
+    m_watch->setInterval(kWatchMs);
+    connect(m_watch, &QTimer::timeout, this, &SystemTray::watch);
+    m_watch->start();
 }
 
 SystemTray::~SystemTray() = default;
 
 bool SystemTray::isAvailable() const
 {
-    return QSystemTrayIcon::isSystemTrayAvailable();
+    return m_available;
+}
+
+void SystemTray::watch()
+{
+    const bool available = QSystemTrayIcon::isSystemTrayAvailable();
+    if (available == m_available)
+        return;
+    m_available = available;
+    // What was shown stays where it was; the next balloon is new in the
+    // other place, even one with the same words.
+    m_balloons->clear();
+    m_placing->stop();
+    m_unplaced = {};
+    if (m_icon && m_wanted) {
+        // Put in anew when a tray comes, so that it docks there; taken away
+        // when it goes, so that it does not stand alone on the desktop.
+        m_icon->hide();
+        if (available)
+            showIcon();
+    }
+    Q_EMIT availabilityChanged(available);
 }
 
 void SystemTray::add(const QString& tip, const QIcon& icon, QMenu* menu)
@@ -53,7 +114,35 @@ void SystemTray::add(const QString& tip, const QIcon& icon, QMenu* menu)
     m_icon->setIcon(icon);
     m_icon->setToolTip(tip);
     m_icon->setContextMenu(menu);
+    m_wanted = true;
+    if (m_available)
+        showIcon();
+}
+
+void SystemTray::showIcon()
+{
     m_icon->show();
+    m_shownFor.start();
+}
+
+bool SystemTray::iconPlaced() const
+{
+    // Before the tray has taken it in, Qt reports the icon at the screen's
+    // top-left corner, or nowhere.
+    const QRect place = m_icon ? m_icon->geometry() : QRect();
+    return !place.isEmpty() && place.topLeft() != QPoint(0, 0);
+}
+
+void SystemTray::whenPlaced(std::function<void()> send)
+{
+    if (iconPlaced() || !m_shownFor.isValid() || m_shownFor.elapsed() >= kPlaceWaitMs) {
+        send();
+        return;
+    }
+    // One balloon at a time comes from the queue: a newer one takes the
+    // place of one that still waits.
+    m_unplaced = std::move(send);
+    m_placing->start();
 }
 
 void SystemTray::balloon(const QString& title, const QString& text, BalloonIcon icon)
@@ -76,6 +165,9 @@ void SystemTray::showBalloon(const QString& title, const QString& body, BalloonI
 void SystemTray::remove()
 {
     m_balloons->clear();
+    m_placing->stop();
+    m_unplaced = {};
+    m_wanted = false;
     if (m_icon)
         m_icon->hide();
 }

@@ -3,6 +3,7 @@
 #include "app/SingleInstance.h"
 #include "app/StoreNotice.h"
 #include "app/SystemTray.h"
+#include "app/texts.h"
 #include "hotkeys/HotkeyTable.h"
 #include "hotkeys/texts.h"
 #include "platform/Hotkeys.h"
@@ -13,12 +14,16 @@
 #include "ui/QtChinese.h"
 
 #include <QApplication>
+#include <QDir>
 #include <QElapsedTimer>
+#include <QFile>
 #include <QFont>
 #include <QProcess>
 #include <QStandardPaths>
+#include <QTemporaryFile>
 #include <QThread>
 
+#include <algorithm>
 #include <cstdio>
 
 namespace {
@@ -28,12 +33,34 @@ namespace {
 constexpr int kAnswerTimeoutMs = 10000;
 constexpr int kStartTimeoutMs = 30000;
 
+// Set for a program started for a command: its standard error goes to a
+// file the command reads when the program ends before it answers, and only
+// until the program runs.
+constexpr char kStartErrorsVariable[] = "LANTOSHUT_START_ERRORS";
+
 int print(const QString& text, bool toStandardError, int exitCode)
 {
     const QByteArray bytes = text.toLocal8Bit();
     std::fwrite(bytes.constData(), 1, static_cast<size_t>(bytes.size()),
                 toStandardError ? stderr : stdout);
     return exitCode;
+}
+
+// What the command says when the program it started ended at once: the
+// program's own words on standard error, which name the cause ("could not
+// connect to display :1" and the like); the last lines of them if it said
+// much.
+QString startFailure(const QByteArray& errors)
+{
+    constexpr qsizetype kShownBytes = 4096;
+    QByteArray shown = errors.trimmed();
+    if (shown.size() > kShownBytes) {
+        shown = shown.right(kShownBytes);
+        shown = shown.mid(shown.indexOf('\n') + 1);
+    }
+    if (shown.isEmpty())
+        return u"lantoshut: " + AppText::CannotStart + u'\n';
+    return u"lantoshut: " + AppText::CannotStart + u":\n" + QString::fromLocal8Bit(shown) + u'\n';
 }
 
 // Hands a command to the program that runs for this user's settings, after
@@ -43,26 +70,41 @@ int sendCommand(int argc, char* argv[], const CommandLine::Command& command)
     QCoreApplication app(argc, argv);
     QCoreApplication::setApplicationName(QStringLiteral("lantoshut"));
     const SingleInstance instance(
-        singleInstanceKey(NativePlatform::storeLocation()),
+        NativePlatform::storeLocation(),
         QStandardPaths::writableLocation(QStandardPaths::RuntimeLocation));
     const QByteArray message = command.toJson();
     std::optional<QByteArray> answer = instance.send(message, kAnswerTimeoutMs);
     if (!answer) {
+        // Without a display the program would end at once: say so now.
+        if (!NativePlatform::displayNamed())
+            return print(u"lantoshut: " + AppText::NoDisplay + u'\n', true, 1);
         // Not on this command's output: a script reading it would wait for
         // the tray program to end.
+        QTemporaryFile errors(QDir::tempPath() + QStringLiteral("/lantoshut-start-XXXXXX.txt"));
+        errors.open();
         QProcess program;
         program.setProgram(QCoreApplication::applicationFilePath());
         program.setArguments({QStringLiteral("--tray")});
         program.setStandardInputFile(QProcess::nullDevice());
         program.setStandardOutputFile(QProcess::nullDevice());
-        program.setStandardErrorFile(QProcess::nullDevice());
-        if (!program.startDetached())
-            return print(QStringLiteral("lantoshut: cannot start the program\n"), true, 1);
+        program.setStandardErrorFile(errors.fileName().isEmpty() ? QProcess::nullDevice()
+                                                                 : errors.fileName());
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.insert(QString::fromLatin1(kStartErrorsVariable), QStringLiteral("1"));
+        program.setProcessEnvironment(environment);
+        qint64 pid = 0;
+        if (!program.startDetached(&pid))
+            return print(u"lantoshut: " + AppText::CannotStart + u'\n', true, 1);
         QElapsedTimer waited;
         waited.start();
         while (!answer && waited.elapsed() < kStartTimeoutMs) {
             QThread::msleep(100);
+            const bool running = NativePlatform::processRunning(pid);
             answer = instance.send(message, kAnswerTimeoutMs);
+            // Ended without answering: not started at all (its last words
+            // say why), unless another start got there first and answers.
+            if (!answer && !running)
+                return print(startFailure(errors.readAll()), true, 1);
         }
     }
     const std::optional<CommandLine::Answer> reply =
@@ -89,6 +131,14 @@ int main(int argc, char* argv[])
     if (command.kind == CommandLine::Result::Kind::Send)
         return sendCommand(argc, argv, command.command);
 
+    // Qt would end the program with a core dump and a page of text. Qt's
+    // own -platform and -display options choose a screen themselves.
+    const bool screenChosen = std::any_of(arguments.begin(), arguments.end(), [](const QString& a) {
+        return a.startsWith(u"-platform") || a.startsWith(u"--platform") ||
+               a.startsWith(u"-display") || a.startsWith(u"--display");
+    });
+    if (!screenChosen && !NativePlatform::displayNamed())
+        return print(u"lantoshut: " + AppText::NoDisplay + u'\n', true, 1);
     NativePlatform::beforeApplication();
 
     QApplication app(argc, argv);
@@ -105,7 +155,7 @@ int main(int argc, char* argv[])
     QApplication::setFont(font);
 
     const QString storePath = NativePlatform::storeLocation();
-    SingleInstance instance(singleInstanceKey(storePath),
+    SingleInstance instance(storePath,
                             QStandardPaths::writableLocation(QStandardPaths::RuntimeLocation));
     // Started for a command: a program that runs already takes it, and
     // this one leaves quietly instead of bringing its window up.
@@ -144,5 +194,14 @@ int main(int argc, char* argv[])
         std::fprintf(stderr, "lantoshut: %s\n", qUtf8Printable(line));
     }
     window.load(notice, command.tray);
+    if (qEnvironmentVariableIsSet(kStartErrorsVariable)) {
+        // Started for a command and running now: the command stops reading
+        // our standard error and removes its file, which must not grow on
+        // unseen. Programs we start do not inherit the mark.
+        qunsetenv(kStartErrorsVariable);
+        std::fflush(stderr);
+        if (!std::freopen(QFile::encodeName(QProcess::nullDevice()).constData(), "w", stderr))
+            std::fclose(stderr);
+    }
     return QApplication::exec();
 }

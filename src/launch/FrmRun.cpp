@@ -11,6 +11,8 @@
 #include "ui/Dialogs.h"
 #include "ui/OptionButtons.h"
 #include "ui/StoreError.h"
+#include "ui/TimeTyping.h"
+#include "ui/WindowKeys.h"
 #include "ui/WindowPlacement.h"
 #include "ui/WindowRole.h"
 #include "ui_FrmRun.h"
@@ -34,6 +36,8 @@ FrmRun::FrmRun(const Platform& platform, ModReg& reg, TimedLaunch& launch, QWidg
     announceWindowAs(this, QAccessible::Dialog);
     m_ui->setupUi(this);
     clearWindowIcon(*this);
+    WindowKeys::install(this);
+    TimeTyping::install(m_ui->DTPicker1);
     m_paths = {m_ui->Text1_0, m_ui->Text1_1, m_ui->Text1_2, m_ui->Text1_3};
     const std::array<QPushButton*, 4> buttons = {m_ui->Command1_0, m_ui->Command1_1,
                                                  m_ui->Command1_2, m_ui->Command1_3};

@@ -6,6 +6,8 @@
 #include "settings/StoredTime.h"
 #include "ui/Dialogs.h"
 #include "ui/StoreError.h"
+#include "ui/TimeTyping.h"
+#include "ui/WindowKeys.h"
 #include "ui/WindowPlacement.h"
 #include "ui/WindowRole.h"
 #include "ui_FrmPart.h"
@@ -32,6 +34,11 @@ FrmPart::FrmPart(ModReg& reg, QWidget* parent)
     m_checks = {m_ui->Check1, m_ui->Check2, m_ui->Check3, m_ui->Check4};
     m_starts = {m_ui->DTPicker1_0, m_ui->DTPicker2_0, m_ui->DTPicker3_0, m_ui->DTPicker4_0};
     m_ends = {m_ui->DTPicker1_1, m_ui->DTPicker2_1, m_ui->DTPicker3_1, m_ui->DTPicker4_1};
+    WindowKeys::install(this);
+    for (QTimeEdit* field : m_starts)
+        TimeTyping::install(field);
+    for (QTimeEdit* field : m_ends)
+        TimeTyping::install(field);
     connect(m_ui->Command1, &QPushButton::clicked, this, &FrmPart::save);
     connect(m_ui->Command2, &QPushButton::clicked, this, &QWidget::close);
 

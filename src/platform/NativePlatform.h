@@ -9,6 +9,7 @@
 #include <memory>
 
 class BalloonText;
+class DesktopNotifications;
 class CodePage;
 
 // The real back ends of the system the program was built for, made once by
@@ -20,8 +21,19 @@ public:
     virtual ~NativePlatform() = default;
 
     // Called before the QApplication is made: chooses the window system
-    // connection the program's windows need.
+    // connection the program's windows need, and lets the program open as
+    // many files as the system allows it.
     static void beforeApplication();
+
+    // Whether the environment names a display for the program's windows:
+    // false on a Linux machine with neither DISPLAY nor WAYLAND_DISPLAY
+    // (an ssh or cron session) unless the user chose a Qt platform that
+    // needs none. Asked before beforeApplication().
+    static bool displayNamed();
+
+    // Whether the process pid still runs (a process that ended and waits
+    // to be reaped counts as ended).
+    static bool processRunning(qint64 pid);
 
     // Where this user's settings live (a file, or a registry key). It also
     // names the single instance, so that one program runs per store.
@@ -43,3 +55,6 @@ std::unique_ptr<CodePage> nativeCodePage();
 
 // How this system's tray shows a balloon's text, for the tray icon.
 std::unique_ptr<BalloonText> nativeBalloonText();
+
+// The desktop's notification service, for balloons while there is no tray.
+std::unique_ptr<DesktopNotifications> nativeDesktopNotifications();

@@ -76,8 +76,7 @@ QPixmap closePicture(const QColor& colour)
 } // namespace
 
 FrmShutPromt::FrmShutPromt(Sound& sound, std::function<QString()> actionText, QWidget* parent)
-    : QWidget(parent, Qt::Tool | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint |
-                          Qt::WindowDoesNotAcceptFocus),
+    : QWidget(parent, Qt::Tool | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint),
       m_ui(std::make_unique<Ui::FrmShutPromt>()), m_sound(sound),
       m_actionText(std::move(actionText))
 {
@@ -86,8 +85,11 @@ FrmShutPromt::FrmShutPromt(Sound& sound, std::function<QString()> actionText, QW
     setObjectName(QStringLiteral("FrmShutPromt"));
     setWindowTitle(QStringLiteral("FrmShutPromt"));
     setAccessibleName(PowerText::CardWarning);
-    // A card that pops up while the user types must not take the keys.
+    // A card that pops up while the user types must not take the keys; but
+    // a keyboard user switches to it (Alt+Tab) and cancels with Tab and
+    // Enter or Space on its button, as in a dialog.
     setAttribute(Qt::WA_ShowWithoutActivating);
+    m_ui->Command1->setAutoDefault(true);
     setFixedSize(size());
     setMouseTracking(true);
     m_ui->Image3->setMouseTracking(true);

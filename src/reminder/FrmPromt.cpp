@@ -10,6 +10,8 @@
 #include "timing/TimeText.h"
 #include "ui/Dialogs.h"
 #include "ui/StoreError.h"
+#include "ui/TimeTyping.h"
+#include "ui/WindowKeys.h"
 #include "ui/WindowPlacement.h"
 #include "ui/WindowRole.h"
 #include "ui_FrmPromt.h"
@@ -30,6 +32,8 @@ FrmPromt::FrmPromt(const Platform& platform, ModReg& reg, QWidget* parent)
     announceWindowAs(this, QAccessible::Dialog);
     m_ui->setupUi(this);
     clearWindowIcon(*this);
+    WindowKeys::install(this);
+    TimeTyping::install(m_ui->DTtime);
     connect(m_ui->Command1, &QPushButton::clicked, this, &FrmPromt::addReminder);
     connect(m_ui->Command2, &QPushButton::clicked, this, &QWidget::close);
 

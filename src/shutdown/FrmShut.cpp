@@ -12,6 +12,8 @@
 #include "ui/Dialogs.h"
 #include "ui/OptionButtons.h"
 #include "ui/StoreError.h"
+#include "ui/TimeTyping.h"
+#include "ui/WindowKeys.h"
 #include "ui/WindowPlacement.h"
 #include "ui/WindowRole.h"
 #include "ui_FrmShut.h"
@@ -41,6 +43,8 @@ FrmShut::FrmShut(const Platform& platform, ModReg& reg, QWidget* parent)
     m_ui->setupUi(this);
     nameComboBoxes(this);
     clearWindowIcon(*this);
+    WindowKeys::install(this);
+    TimeTyping::install(m_ui->DTPicker2);
     m_ui->Text1->installEventFilter(this);
 
     for (QRadioButton* option : {m_ui->Option1, m_ui->Option2, m_ui->Option3, m_ui->Option4})

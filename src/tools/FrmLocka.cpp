@@ -5,6 +5,7 @@
 #include "settings/KeyLayout.h"
 #include "settings/ModReg.h"
 #include "tools/ClockFace.h"
+#include "ui/SharpPicture.h"
 
 #include <QAccessible>
 #include <QAccessibleWidget>
@@ -55,9 +56,11 @@ constexpr QSize kSize(313, 42);
 // Pure white lets the desktop show through.
 constexpr unsigned int kSeeThrough = 0xFFFFFF;
 
-QPixmap picture(const QString& name)
+// The picture for the screen's scale; pure white only where the desktop is
+// to show through, in both sizes.
+QPixmap picture(const QString& name, qreal ratio)
 {
-    return QPixmap(QStringLiteral(":/clock/%1.png").arg(name));
+    return sharpPicture(QStringLiteral(":/clock/%1.png").arg(name), ratio);
 }
 
 // To a screen reader the clock is one window that says the time and date;
@@ -103,8 +106,9 @@ FrmLocka::FrmLocka(ModReg& reg, const Clock& clock, WindowEffects& effects, QMen
     setPalette(white);
     setAutoFillBackground(true);
 
+    const qreal ratio = devicePixelRatioF();
     for (int d = 0; d < 10; ++d)
-        m_digits[d] = picture(QStringLiteral("digit%1").arg(d));
+        m_digits[d] = picture(QStringLiteral("digit%1").arg(d), ratio);
     m_shown.fill(-1);
     for (const Slot& slot : kStrip) {
         auto* label = new QLabel(this);
@@ -114,7 +118,7 @@ FrmLocka::FrmLocka(ModReg& reg, const Clock& clock, WindowEffects& effects, QMen
         if (slot.tip)
             label->setToolTip(QLatin1String(slot.tip));
         if (slot.picture)
-            label->setPixmap(picture(QLatin1String(slot.picture)));
+            label->setPixmap(picture(QLatin1String(slot.picture), ratio));
         else
             m_slots[slot.index] = label;
     }

@@ -3,6 +3,7 @@
 #include "platform/WindowEffects.h"
 #include "tools/texts.h"
 #include "ui/Dialogs.h"
+#include "ui/WindowKeys.h"
 #include "ui/WindowPlacement.h"
 #include "ui/WindowRole.h"
 #include "ui_FrmTimeing.h"
@@ -19,6 +20,7 @@ FrmTimeing::FrmTimeing(const Clock& clock, WindowEffects& effects, QWidget* pare
 {
     announceWindowAs(this, QAccessible::Dialog);
     m_ui->setupUi(this);
+    WindowKeys::install(this);
     setFixedSize(size());
     QFont big = m_ui->Label1->font();
     big.setFamilies({QStringLiteral("Arial"), QStringLiteral("Liberation Sans"),

@@ -24,4 +24,6 @@ public:
 
 Q_SIGNALS:
     void doubleClicked();
+    // The desktop's notification area came or went while the program runs.
+    void availabilityChanged(bool available);
 };

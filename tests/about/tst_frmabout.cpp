@@ -90,7 +90,7 @@ void TestFrmAbout::window()
     QCOMPARE((flags & Qt::WindowType_Mask), Qt::Window);
     // Our banner, at its size.
     const QPixmap banner = a.child("Image1")->pixmap();
-    QCOMPARE(banner.size(), QSize(210, 72));
+    QCOMPARE(banner.deviceIndependentSize().toSize(), QSize(210, 72));
     QCOMPARE(a.child("Image1")->geometry(), QRect(8, 8, 210, 72));
 }
 
@@ -105,9 +105,11 @@ void TestFrmAbout::controls_data()
     QTest::newRow("product and version")
         << "Label1_6" << QStringLiteral("岚拓关机助手 v" LANTOSHUT_VERSION) << blue
         << QPoint(224, 16);
-    QTest::newRow("support chat") << "Label1_5" << QStringLiteral("客服QQ:") + Contact::supportChat() << green
+    QTest::newRow("support chat") << "Label1_5"
+                                  << QStringLiteral("客服QQ:") + Contact::supportChat() << green
                                   << QPoint(224, 40);
-    QTest::newRow("e-mail") << "Label5" << QStringLiteral("Email:") + Contact::email() << green << QPoint(224, 56);
+    QTest::newRow("e-mail") << "Label5" << QStringLiteral("Email:") + Contact::email() << green
+                            << QPoint(224, 56);
     QTest::newRow("web site, as people read it")
         << "Label4" << QStringLiteral("点击访问:www.lantoshut.example") << green << QPoint(224, 72);
     QTest::newRow("note") << "Label2"
@@ -115,7 +117,8 @@ void TestFrmAbout::controls_data()
                                             "问题或有什么好的建议请及时联系我们。我们将会及时修"
                                             "改，更新！")
                           << black << QPoint(8, 106);
-    QTest::newRow("chat groups") << "Label1_0" << QStringLiteral("官方扣扣群号:") + Contact::chatGroups() << green
+    QTest::newRow("chat groups") << "Label1_0"
+                                 << QStringLiteral("官方扣扣群号:") + Contact::chatGroups() << green
                                  << QPoint(216, 144);
 }
 
@@ -172,8 +175,10 @@ void TestFrmAbout::supportOffer()
     QCOMPARE(a.answers.asked.size(), 1);
     const Dialogs::Request& asked = a.answers.asked.first();
     QCOMPARE(asked.title, QStringLiteral("提示!"));
-    QCOMPARE(asked.text,
-             QStringLiteral(" 是否设置2345专业网址导航为您浏览器的首页！点击确定支持我们，取消不修改，谢谢！"));
+    QCOMPARE(
+        asked.text,
+        QStringLiteral(
+            " 是否设置2345专业网址导航为您浏览器的首页！点击确定支持我们，取消不修改，谢谢！"));
     QCOMPARE(asked.icon, Dialogs::Icon::None);
     QCOMPARE(asked.buttons, Dialogs::Buttons::OkCancel);
     QCOMPARE(a.startPage(), written ? Contact::sponsorPage() : QString());

@@ -53,6 +53,7 @@ private Q_SLOTS:
     void storeNoticeIsTold();
     void closeBoxHidesInTray();
     void closeBoxWithoutTrayMinimises();
+    void trayLostAndFound();
     void exitRunsTheExitSequence_data();
     void exitRunsTheExitSequence();
     void clockTick();
@@ -142,6 +143,33 @@ void TestFrmMain::closeBoxWithoutTrayMinimises()
     QVERIFY(!app.window.close());
     QVERIFY(app.window.isVisible());
     QVERIFY(app.window.isMinimized());
+}
+
+void TestFrmMain::trayLostAndFound()
+{
+    // A later run waits in the tray; then the desktop's tray goes away.
+    App app;
+    app.markEarlierRun(QByteArray("Yes\0\0\0", 6));
+    app.window.load();
+    QVERIFY(app.window.isHidden());
+    app.tray.setAvailable(false);
+    QVERIFY(app.window.isVisible());
+    QVERIFY(app.window.isMinimized());
+    // Without a tray the close box leaves it where the user can find it,
+    // and its balloon goes to the desktop's notifications.
+    app.tray.balloons.clear();
+    QVERIFY(!app.window.close());
+    QVERIFY(app.window.isVisible());
+    QCOMPARE(app.tray.balloonTexts(), QStringList{QStringLiteral("程序已最小化,谢谢使用！")});
+
+    // A tray again: the close box hides it there, with its balloon.
+    app.tray.setAvailable(true);
+    QVERIFY(app.window.isVisible());
+    app.window.showNormal();
+    app.tray.balloons.clear();
+    QVERIFY(!app.window.close());
+    QVERIFY(app.window.isHidden());
+    QCOMPARE(app.tray.balloonTexts(), QStringList{QStringLiteral("程序已最小化,谢谢使用！")});
 }
 
 void TestFrmMain::exitRunsTheExitSequence_data()

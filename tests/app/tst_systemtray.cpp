@@ -12,6 +12,7 @@
 #include <QMenu>
 #include <QPixmap>
 #include <QProcess>
+#include <QSignalSpy>
 #include <QTest>
 
 using namespace Qt::StringLiterals;
@@ -33,8 +34,11 @@ private Q_SLOTS:
 
     void balloonReachesTheServer_data();
     void balloonReachesTheServer();
+    void withoutTrayBalloonsGoToTheServer();
 
 private:
+    // The arguments of every Notify call the server has had.
+    QList<QVariantList> notifyCalls() const;
     // The bodies of every Notify call the server has had.
     QStringList notifiedBodies() const;
 };
@@ -54,6 +58,30 @@ void TestSystemTray::cleanup()
     QVERIFY2(g_bus->startSessionTemplate(u"status_notifier_watcher.py"_s,
                                          u"org.kde.StatusNotifierWatcher"_s),
              qPrintable(g_bus->error()));
+}
+
+QList<QVariantList> TestSystemTray::notifyCalls() const
+{
+    QDBusMessage call =
+        QDBusMessage::createMethodCall(kServer, u"/org/freedesktop/Notifications"_s,
+                                       u"org.freedesktop.DBus.Mock"_s, u"GetMethodCalls"_s);
+    call << u"Notify"_s;
+    const QDBusMessage reply = g_bus->control().call(call);
+    QList<QVariantList> calls;
+    if (reply.type() != QDBusMessage::ReplyMessage)
+        return calls;
+    const auto list = reply.arguments().value(0).value<QDBusArgument>();
+    list.beginArray();
+    while (!list.atEnd()) {
+        quint64 time = 0;
+        QVariantList args;
+        list.beginStructure();
+        list >> time >> args;
+        list.endStructure();
+        calls << args;
+    }
+    list.endArray();
+    return calls;
 }
 
 QStringList TestSystemTray::notifiedBodies() const
@@ -106,6 +134,37 @@ void TestSystemTray::balloonReachesTheServer()
     tray.add(u"岚拓关机助手"_s, QIcon(picture), &menu);
     tray.balloon(u"岚拓关机助手"_s, kHostile, Tray::Information);
     QTRY_COMPARE_WITH_TIMEOUT(notifiedBodies(), QStringList{expected}, 10000);
+}
+
+void TestSystemTray::withoutTrayBalloonsGoToTheServer()
+{
+    // No panel takes the icon (no StatusNotifier watcher, and the X server
+    // has no XEmbed tray): the balloons go to the notification server.
+    g_bus->stopTemplate();
+    QVERIFY2(g_bus->startStockSessionTemplate(u"notification_daemon"_s, kServer,
+                                              u"{\"capabilities\": \"body body-markup\"}"_s),
+             qPrintable(g_bus->error()));
+    SystemTray tray;
+    QVERIFY(!tray.isAvailable());
+    QSignalSpy changed(&tray, &Tray::availabilityChanged);
+    QPixmap picture(16, 16);
+    picture.fill(Qt::darkBlue);
+    QMenu menu;
+    tray.add(u"岚拓关机助手"_s, QIcon(picture), &menu);
+    tray.balloon(u"提示"_s, kHostile, Tray::TrayPicture);
+    QTRY_COMPARE_WITH_TIMEOUT(notifyCalls().size(), 1, 10000);
+    const QVariantList args = notifyCalls().constFirst();
+    QCOMPARE(args.value(0).toString(), u"岚拓关机助手"_s); // app_name
+    QCOMPARE(args.value(3).toString(), u"提示"_s);         // summary
+    QCOMPARE(args.value(4).toString(), kHostileEscaped);   // body, for a server that reads markup
+
+    // A panel comes: the tray is there again, found by the watch on its own.
+    QVERIFY2(g_bus->startSessionTemplate(u"status_notifier_watcher.py"_s,
+                                         u"org.kde.StatusNotifierWatcher"_s),
+             qPrintable(g_bus->error()));
+    QTRY_VERIFY_WITH_TIMEOUT(tray.isAvailable(), 4 * SystemTray::kWatchMs);
+    QCOMPARE(changed.size(), 1);
+    QCOMPARE(changed.constFirst().constFirst().toBool(), true);
 }
 
 int main(int argc, char** argv)

@@ -292,7 +292,23 @@ _e2e_start_tray()
     e2e_poll 10 _e2e_tray_ready || e2e_fail "trayer did not take the tray"
 }
 
+# A tray host started later, as when the user adds a panel with a tray.
+e2e_start_tray() { _e2e_start_tray; }
+
+# Ends the tray host, as when the user removes the panel.
+e2e_stop_tray()
+{
+    kill -TERM "$E2E_TRAYER_PID" 2>/dev/null || true
+    e2e_poll 5 e2e_not_running "$E2E_TRAYER_PID" || kill -KILL "$E2E_TRAYER_PID" 2>/dev/null || true
+    wait "$E2E_TRAYER_PID" 2>/dev/null || true
+    e2e_poll 5 _e2e_no_tray || e2e_fail "the tray is still taken after trayer ended"
+}
+
+_e2e_no_tray() { ! _e2e_tray_ready; }
+
 # Starts the whole desktop and points this shell's environment at it.
+# --no-tray: a desktop without a tray (GNOME Shell as it comes); the test
+# may start one later with e2e_start_tray.
 e2e_desktop_start()
 {
     _e2e_session_prepare
@@ -300,7 +316,9 @@ e2e_desktop_start()
     _e2e_start_buses
     e2e_spawn openbox openbox --sm-disable
     e2e_poll 10 _e2e_wm_ready || e2e_fail "openbox did not start"
-    _e2e_start_tray
+    if [ "${1:-}" != --no-tray ]; then
+        _e2e_start_tray
+    fi
     e2e_log "desktop ready in $E2E_TMP"
 }
 

@@ -49,11 +49,11 @@ shut_values()
 
 joined() { printf '%s|' "$@"; }
 
+# The single-instance lock sits beside the store.
 lock_pid()
 {
-    local lock
-    lock=$(ls "$XDG_RUNTIME_DIR"/lantoshut-*.lock 2>/dev/null | head -n 1)
-    [ -n "$lock" ] && head -n 1 "$lock"
+    local lock="$XDG_CONFIG_HOME/lantoshut/registry.sqlite3.lock"
+    [ -f "$lock" ] && head -n 1 "$lock"
 }
 
 lock_held_by() { [ "$(lock_pid)" = "$1" ]; }

@@ -31,7 +31,9 @@ store_dir="$XDG_CONFIG_HOME/lantoshut"
 store="$store_dir/registry.sqlite3"
 mkdir -p "$store_dir"
 mount -t tmpfs -o size=2m tmpfs "$store_dir" || e2e_fail "cannot mount a tmpfs"
-trap 'umount -l "$store_dir" 2>/dev/null || true; _e2e_stop_all' EXIT
+# The clean-up must hand the test's own exit status on to _e2e_stop_all,
+# which reads it from $?.
+trap 'e2e_status=$?; umount -l "$store_dir" 2>/dev/null || true; (exit "$e2e_status"); _e2e_stop_all' EXIT
 
 stop_app()
 {

@@ -5,7 +5,9 @@
 #include "RecordingSound.h"
 #include "power/FrmShutPromt.h"
 
+#include <QApplication>
 #include <QLabel>
+#include <QLineEdit>
 #include <QPushButton>
 #include <QScreen>
 #include <QScrollArea>
@@ -44,6 +46,8 @@ private Q_SLOTS:
     void countsDownAndCloses();
     void cancelButton_data();
     void cancelButton();
+    void cancelByKeyboard_data();
+    void cancelByKeyboard();
     void closePicture();
     void restsAboveTheBottomEdge();
     void dragsWithTheLeftButtonOnly();
@@ -109,6 +113,53 @@ void TestFrmShutPromt::cancelButton()
     QSignalSpy cancel(c.card.data(), &FrmShutPromt::cancelRequested);
     c.button()->click();
     QCOMPARE(cancel.size(), cancels);
+    QTRY_VERIFY(!c.card);
+    QCOMPARE(c.sound.calls.last(), u"stop"_s);
+}
+
+void TestFrmShutPromt::cancelByKeyboard_data()
+{
+    QTest::addColumn<int>("key");
+    QTest::newRow("Enter") << int(Qt::Key_Return);
+    QTest::newRow("Enter on the keypad") << int(Qt::Key_Enter);
+    QTest::newRow("Space") << int(Qt::Key_Space);
+}
+
+void TestFrmShutPromt::cancelByKeyboard()
+{
+    // The card slides up and counts on its real timers while the user types
+    // elsewhere; the user switches to it (as Alt+Tab does) and cancels with
+    // the keyboard alone.
+    QFETCH(int, key);
+    QWidget typing;
+    auto* box = new QLineEdit(&typing);
+    typing.show();
+    typing.activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(&typing));
+    box->setFocus();
+
+    Card c;
+    c.card->showWarning();
+    QTRY_VERIFY(!c.timer("Timer1")->isActive()); // at rest
+    QTRY_VERIFY_WITH_TIMEOUT(c.label()->text().contains(u"29秒"_s), 3000);
+    // The card may take the focus, but only when the user asks for it: it
+    // shows without being activated (the window manager leaves the focus
+    // where the user types; the offscreen test platform activates every
+    // window it shows, so that part is seen on the test desktop).
+    QVERIFY(!c.card->testAttribute(Qt::WA_X11DoNotAcceptFocus));
+    QVERIFY(!(c.card->windowFlags() & Qt::WindowDoesNotAcceptFocus));
+    QVERIFY(c.card->testAttribute(Qt::WA_ShowWithoutActivating));
+    QVERIFY(c.button()->focusPolicy() & Qt::TabFocus);
+
+    c.card->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(c.card.data()));
+    // Its button is the first stop on the card.
+    if (!c.button()->hasFocus())
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+    QTRY_VERIFY(c.button()->hasFocus());
+    QSignalSpy cancel(c.card.data(), &FrmShutPromt::cancelRequested);
+    QTest::keyClick(c.button(), Qt::Key(key));
+    QTRY_COMPARE(cancel.size(), 1);
     QTRY_VERIFY(!c.card);
     QCOMPARE(c.sound.calls.last(), u"stop"_s);
 }

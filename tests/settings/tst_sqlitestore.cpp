@@ -16,6 +16,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <cstdio>
 #include <linux/capability.h>
 #include <sqlite3.h>
 #include <sys/syscall.h>
@@ -107,6 +108,9 @@ private Q_SLOTS:
     void earlierLayoutIsMigratedAndStillReads();
     void registryLimits_data();
     void registryLimits();
+    void storeReplacedUnderUs_data();
+    void storeReplacedUnderUs();
+    void batchAcrossReplacementLandsNowhere();
 };
 
 void TestSqliteStore::killedWriterLosesNothingAcknowledged()
@@ -430,12 +434,19 @@ void TestSqliteStore::readOnlyFolderSeesCommittedLog()
     auto writer = SqliteRegistry::open(source, &result);
     IconvCodePage cp;
     ModReg w(*writer, cp);
+    // A reader of another program that stays in its transaction: the
+    // writer cannot empty its log after each write.
+    sqlite3* reader = nullptr;
+    sqlite3_open(QFile::encodeName(source).constData(), &reader);
+    QCOMPARE(sqlite3_exec(reader, "BEGIN; SELECT count(*) FROM vals;", nullptr, nullptr, nullptr),
+             SQLITE_OK);
     w.RegCreateKeyPath(HKLM, kKey);
     for (int i = 0; i < 50; ++i)
         QVERIFY(w.RegWriteString(HKLM, kKey, QStringLiteral("v%1").arg(i), QString::number(i)));
     QVERIFY(QFile::copy(source, path));
     QVERIFY(QFile::copy(source + QStringLiteral("-wal"), path + QStringLiteral("-wal")));
     QVERIFY(QFileInfo(path + QStringLiteral("-wal")).size() > 0);
+    sqlite3_close(reader);
     QFile::setPermissions(folder, QFile::ReadOwner | QFile::ExeOwner);
     {
         WithoutFileOverride asUser;
@@ -597,6 +608,125 @@ void TestSqliteStore::registryLimits()
         registry = SqliteRegistry::open(path, &result);
         QCOMPARE(registry->openKey(HKLM, keyPath.toUpper(), &key), Registry::Success);
     }
+}
+
+void TestSqliteStore::storeReplacedUnderUs_data()
+{
+    QTest::addColumn<QString>("how");
+    // A backup put back with mv, a sync tool's rename, an import into a
+    // new file moved into place.
+    QTest::newRow("renamed over") << QStringLiteral("rename");
+    // rm, then a command that makes a store afresh.
+    QTest::newRow("deleted and made again") << QStringLiteral("recreate");
+    // rm, and nothing made yet.
+    QTest::newRow("deleted only") << QStringLiteral("delete");
+}
+
+void TestSqliteStore::storeReplacedUnderUs()
+{
+    // The running app holds its connection for hours. When its file is
+    // replaced, it reads and writes the store now at the path from the next
+    // call on; a handle of the old file never reaches into the new one.
+    // With no store at the path, it reads what it had and refuses writes,
+    // which would go where nobody reads them.
+    QFETCH(QString, how);
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("registry.sqlite3"));
+    SqliteRegistry::OpenResult result{};
+    auto app = SqliteRegistry::open(path, &result);
+    QVERIFY(app);
+    IconvCodePage cp;
+    ModReg reg(*app, cp);
+    QVERIFY(reg.RegCreateKeyPath(HKLM, kKey));
+    QVERIFY(reg.RegWriteString(HKLM, kKey, QStringLiteral("IsPromt"), QStringLiteral("old")));
+    {
+        Registry::ReadGroup group(*app); // the checker's tick, as before the change
+        QCOMPARE(reg.RegReadString(HKLM, kKey, QStringLiteral("IsPromt")), QStringLiteral("old"));
+    }
+    Registry::Handle held = 0;
+    QCOMPARE(app->openKey(HKLM, kKey, &held), Registry::Success);
+
+    auto makeStore = [&](const QString& where) {
+        auto other = SqliteRegistry::open(where, &result);
+        QVERIFY(other);
+        ModReg tool(*other, cp);
+        QVERIFY(tool.RegCreateKeyPath(HKLM, kKey));
+        QVERIFY(tool.RegWriteString(HKLM, kKey, QStringLiteral("IsPromt"), QStringLiteral("new")));
+    };
+    if (how == u"rename") {
+        const QString made = dir.filePath(QStringLiteral("restored.sqlite3"));
+        makeStore(made);
+        QVERIFY(::rename(QFile::encodeName(made).constData(),
+                         QFile::encodeName(path).constData()) == 0);
+    } else {
+        QVERIFY(QFile::remove(path));
+        if (how == u"recreate")
+            makeStore(path);
+    }
+    const bool replaced = how != u"delete";
+    QCOMPARE(app->followsPath(), false);
+
+    {
+        Registry::ReadGroup group(*app);
+        QCOMPARE(reg.RegReadString(HKLM, kKey, QStringLiteral("IsPromt")),
+                 replaced ? QStringLiteral("new") : QStringLiteral("old"));
+    }
+    QCOMPARE(app->followsPath(), replaced);
+    std::uint32_t size = 0;
+    QCOMPARE(app->queryValue(held, QStringLiteral("IsPromt"), nullptr, nullptr, &size),
+             replaced ? Registry::InvalidHandle : Registry::Success);
+    QCOMPARE(reg.RegWriteString(HKLM, kKey, QStringLiteral("Later"), QStringLiteral("x")),
+             replaced);
+    QCOMPARE(reg.RegLastWriteError(), replaced ? Registry::Success : Registry::IoFailed);
+    QCOMPARE(reg.RegCreateKeyPath(HKLM, QStringLiteral("Software\\LantoShut\\Other")) != 0,
+             replaced);
+    QCOMPARE(app->setValue(held, QStringLiteral("Later"), Registry::Sz, QByteArray("y")),
+             replaced ? Registry::InvalidHandle : Registry::IoFailed);
+    QCOMPARE(app->closeKey(held), Registry::Success);
+
+    // What another program finds at the path.
+    if (replaced) {
+        auto tool = SqliteRegistry::open(path, &result);
+        ModReg fromTool(*tool, cp);
+        QCOMPARE(fromTool.RegReadString(HKLM, kKey, QStringLiteral("Later")), QStringLiteral("x"));
+        QCOMPARE(fromTool.RegReadString(HKLM, kKey, QStringLiteral("IsPromt")),
+                 QStringLiteral("new"));
+        QCOMPARE(integrity(path), QStringLiteral("ok"));
+    } else {
+        QVERIFY(!SqliteStoreFile::exists(path));
+        // A store made later is followed from then on.
+        makeStore(path);
+        QCOMPARE(reg.RegReadString(HKLM, kKey, QStringLiteral("IsPromt")), QStringLiteral("new"));
+        QVERIFY(reg.RegWriteString(HKLM, kKey, QStringLiteral("Later"), QStringLiteral("x")));
+    }
+}
+
+void TestSqliteStore::batchAcrossReplacementLandsNowhere()
+{
+    // A save of several values that began on the old file: all of it
+    // fails, none of it is in the new store.
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("registry.sqlite3"));
+    const QString made = dir.filePath(QStringLiteral("restored.sqlite3"));
+    SqliteRegistry::OpenResult result{};
+    auto app = SqliteRegistry::open(path, &result);
+    IconvCodePage cp;
+    ModReg reg(*app, cp);
+    QVERIFY(reg.RegCreateKeyPath(HKLM, kKey));
+    writeSettings(made, QStringLiteral("new"));
+    QCOMPARE(app->beginBatch(), Registry::Success);
+    Registry::Handle key = 0;
+    QCOMPARE(app->openKey(HKLM, kKey, &key), Registry::Success);
+    QCOMPARE(app->setValue(key, QStringLiteral("IsPromt"), Registry::Sz, QByteArray("1\0", 2)),
+             Registry::Success);
+    QVERIFY(::rename(QFile::encodeName(made).constData(), QFile::encodeName(path).constData()) ==
+            0);
+    QCOMPARE(app->setValue(key, QStringLiteral("IsDesk"), Registry::Sz, QByteArray("1\0", 2)),
+             Registry::IoFailed);
+    QCOMPARE(app->commitBatch(), Registry::IoFailed);
+    app->closeKey(key);
+    QCOMPARE(reg.RegReadString(HKLM, kKey, QStringLiteral("IsPromt")), QStringLiteral("new"));
+    QCOMPARE(reg.RegReadString(HKLM, kKey, QStringLiteral("IsDesk")), QString());
 }
 
 QTEST_GUILESS_MAIN(TestSqliteStore)

@@ -31,6 +31,12 @@ public:
     void remove() override { removed = true; }
 
     void doubleClick() { Q_EMIT doubleClicked(); }
+    // The desktop's tray comes or goes.
+    void setAvailable(bool on)
+    {
+        available = on;
+        Q_EMIT availabilityChanged(on);
+    }
     QStringList balloonTexts() const
     {
         QStringList texts;

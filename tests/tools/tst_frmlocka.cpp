@@ -43,10 +43,13 @@ struct DeskClock : MainWindowFixture {
     }
 };
 
+// The picture a digit slot shows: on a scaled screen, the one drawn at
+// twice the size.
 QImage digitPicture(int d)
 {
-    return QImage(QStringLiteral(":/clock/digit%1.png").arg(d))
-        .convertToFormat(QImage::Format_RGB32);
+    const QString name = qApp->devicePixelRatio() > 1.0 ? QStringLiteral(":/clock/digit%1@2x.png")
+                                                        : QStringLiteral(":/clock/digit%1.png");
+    return QImage(name.arg(d)).convertToFormat(QImage::Format_RGB32);
 }
 
 } // namespace
@@ -279,6 +282,20 @@ void TstFrmLocka::realColourKeyLeavesOutWhite()
     QVERIFY(!shape.contains(QPoint(0, 0)));    // its rounded corner
     QVERIFY(!shape.contains(QPoint(312, 41))); // the right cap's corner
     QVERIFY(!shape.contains(QPoint(150, 40))); // the rows under the pictures
+    // In the window's own pixels, whatever the screen's scale: the strip of
+    // pictures (it ends with the right cap at 311) and nothing under or
+    // beside it.
+    QCOMPARE(shape.boundingRect(), QRect(0, 0, 311, 39));
+    QVERIFY(shape.intersected(QRect(0, 39, 313, 3)).isEmpty());
+    QVERIFY(!shape.contains(QPoint(0, 38)));  // the left cap's lower corner
+    QVERIFY(!shape.contains(QPoint(310, 0))); // the right cap's upper corner
+    QVERIFY(shape.contains(QPoint(0, 19)));   // the left cap's rim
+    QVERIFY(shape.contains(QPoint(310, 19))); // the right cap's rim
+    // Drawn at the screen's scale: at 2 the pictures made for it.
+    const qreal ratio = clock.devicePixelRatioF();
+    const QPixmap cap = clock.findChild<QLabel*>(QStringLiteral("Image2_19"))->pixmap();
+    QCOMPARE(cap.devicePixelRatio(), ratio > 1.0 ? 2.0 : 1.0);
+    QCOMPARE(cap.deviceIndependentSize().toSize(), QSize(12, 39));
 }
 
 QTEST_MAIN(TstFrmLocka)

@@ -1,5 +1,7 @@
 #include "platform/linux/DesktopShell.h"
 
+#include "platform/linux/FileLimit.h"
+
 #include <QDesktopServices>
 #include <QFileInfo>
 #include <QProcess>
@@ -9,7 +11,10 @@ bool DesktopShell::open(const QString& pathOrUrl)
 {
     const QUrl url = QFileInfo::exists(pathOrUrl) ? QUrl::fromLocalFile(pathOrUrl)
                                                   : QUrl::fromUserInput(pathOrUrl);
-    return url.isValid() && QDesktopServices::openUrl(url);
+    if (!url.isValid())
+        return false;
+    const FileLimit::ForChildren sessionLimit;
+    return QDesktopServices::openUrl(url);
 }
 
 bool DesktopShell::start(const QString& program, const QStringList& arguments,
@@ -25,5 +30,6 @@ bool DesktopShell::start(const QString& program, const QStringList& arguments,
     process.setArguments(arguments);
     process.setWorkingDirectory(workingDirectory);
     process.setStandardInputFile(QProcess::nullDevice());
+    const FileLimit::ForChildren sessionLimit;
     return process.startDetached();
 }

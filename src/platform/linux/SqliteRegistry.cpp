@@ -1,8 +1,13 @@
 #include "platform/linux/SqliteRegistry.h"
 
 #include "platform/linux/SqliteStatement.h"
+#include "platform/linux/SqliteStoreParts.h"
 
+#include <QFile>
+
+#include <cerrno>
 #include <sqlite3.h>
+#include <sys/stat.h>
 
 namespace {
 
@@ -33,11 +38,23 @@ SELECT id FROM walk WHERE rest = '')sql";
 } // namespace
 
 SqliteRegistry::SqliteRegistry(sqlite3* db, const QString& path, bool readOnly)
-    : m_db(db), m_path(path), m_readOnly(readOnly)
+    : m_db(db), m_path(path), m_readOnly(readOnly), m_localPath(QFile::encodeName(path))
 {
 }
 
 SqliteRegistry::~SqliteRegistry()
+{
+    finalizeAll();
+    // The log beside the path may be another store's by now: not ours to
+    // write back or remove.
+    if (pathState() != PathState::Ours)
+        sqlite3_db_config(m_db, SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, 1, nullptr);
+    else if (m_logDirty)
+        settleLog();
+    sqlite3_close_v2(m_db);
+}
+
+void SqliteRegistry::finalizeAll()
 {
     m_findKey.reset();
     m_insertKey.reset();
@@ -48,7 +65,6 @@ SqliteRegistry::~SqliteRegistry()
     m_begin.reset();
     m_commit.reset();
     m_dataVersion.reset();
-    sqlite3_close_v2(m_db);
 }
 
 std::unique_ptr<SqliteRegistry> SqliteRegistry::open(const QString& path, OpenResult* result,
@@ -78,6 +94,8 @@ std::unique_ptr<SqliteRegistry> SqliteRegistry::open(const QString& path, const 
         status->detail = QString::fromUtf8(sqlite3_errmsg(db));
         return nullptr;
     }
+    reg->m_options = options;
+    reg->recordFile();
     return reg;
 }
 
@@ -143,7 +161,7 @@ long SqliteRegistry::errorCode(int rc) const
 Registry::Handle SqliteRegistry::newHandle(qint64 id)
 {
     const Handle h = m_nextHandle++;
-    m_handles.insert(h, id);
+    m_handles.insert(h, {id, m_generation});
     return h;
 }
 
@@ -167,16 +185,18 @@ long SqliteRegistry::keyId(Hive hive, const QStringList& segments, qint64* id)
 long SqliteRegistry::resolve(Handle key, qint64* id) const
 {
     const auto it = m_handles.constFind(key);
-    if (it == m_handles.constEnd())
+    // A key of the file that was at the path before: its id means
+    // nothing in the file there now.
+    if (it == m_handles.constEnd() || it->generation != m_generation)
         return InvalidHandle;
-    *id = it.value();
+    *id = it->id;
     return Success;
 }
 
 long SqliteRegistry::resolveForWrite(Handle key, qint64* id) const
 {
     const long rc = resolve(key, id);
-    return rc == Success && m_readOnly ? AccessDenied : rc;
+    return rc == Success ? writable() : rc;
 }
 
 long SqliteRegistry::openKey(Hive hive, const QString& path, Handle* key)
@@ -184,6 +204,8 @@ long SqliteRegistry::openKey(Hive hive, const QString& path, Handle* key)
     *key = 0;
     if (hive != LocalMachine && hive != CurrentUser)
         return InvalidHandle;
+    if (m_readDepth == 0)
+        followPath();
     qint64 id = 0;
     long rc = Success;
     if (m_readDepth > 0) {
@@ -193,7 +215,6 @@ long SqliteRegistry::openKey(Hive hive, const QString& path, Handle* key)
             id = it.value();
             rc = id > 0 ? Success : FileNotFound;
         } else {
-            needReadTransaction();
             rc = keyId(hive, registryPathSegments(path), &id);
             if (rc == Success || rc == FileNotFound) {
                 m_cache.makeRoom();
@@ -241,6 +262,8 @@ long SqliteRegistry::createKey(Hive hive, const QString& path, Handle* key)
     *key = 0;
     if (hive != LocalMachine && hive != CurrentUser)
         return InvalidHandle;
+    if (m_readDepth == 0)
+        followPath();
     const QStringList segments = registryPathSegments(path);
     qint64 id = 0;
     long rc = keyId(hive, segments, &id);
@@ -250,8 +273,8 @@ long SqliteRegistry::createKey(Hive hive, const QString& path, Handle* key)
     }
     if (rc != FileNotFound)
         return rc;
-    if (m_readOnly)
-        return AccessDenied;
+    if (rc = writable(); rc != Success)
+        return rc;
 
     // Every missing key along the path, in one transaction: either the whole
     // path exists afterwards or nothing changed.
@@ -273,8 +296,11 @@ long SqliteRegistry::createKey(Hive hive, const QString& path, Handle* key)
             exec(m_db, "ROLLBACK");
             return errorCode(commit);
         }
+        m_logDirty = true;
     }
     m_cache.clear();
+    if (rc = stillOurs(Success); rc != Success)
+        return rc;
     rc = keyId(hive, segments, &id);
     if (rc == Success)
         *key = newHandle(id);
@@ -314,8 +340,6 @@ long SqliteRegistry::readValue(qint64 id, const QString& name, const StoredValue
             return Success;
         }
     }
-    if (m_readDepth > 0)
-        needReadTransaction();
     StoredValue read;
     {
         Statement& st = *m_queryValue;
@@ -359,7 +383,11 @@ long SqliteRegistry::setValue(Handle key, const QString& name, std::uint32_t typ
     st.bind(3, fold(name));
     st.bind(4, static_cast<qint64>(type));
     st.bind(5, data);
-    return errorCode(st.step());
+    const long written = errorCode(st.step());
+    if (m_inBatch || written != Success)
+        return written;
+    m_logDirty = true;
+    return stillOurs(written);
 }
 
 long SqliteRegistry::deleteValue(Handle key, const QString& name)
@@ -378,7 +406,12 @@ long SqliteRegistry::deleteValue(Handle key, const QString& name)
     const int step = st.step();
     if (step != SQLITE_DONE)
         return errorCode(step);
-    return sqlite3_changes(m_db) > 0 ? Success : FileNotFound;
+    if (sqlite3_changes(m_db) == 0)
+        return FileNotFound;
+    if (m_inBatch)
+        return Success;
+    m_logDirty = true;
+    return stillOurs(Success);
 }
 
 long SqliteRegistry::closeKey(Handle key)
@@ -388,8 +421,9 @@ long SqliteRegistry::closeKey(Handle key)
 
 long SqliteRegistry::beginBatch()
 {
-    if (m_readOnly)
-        return AccessDenied;
+    followPath();
+    if (const long rc = writable(); rc != Success)
+        return rc;
     if (m_inBatch || m_readTransaction)
         return Busy;
     const int rc = exec(m_db, "BEGIN IMMEDIATE");
@@ -403,11 +437,19 @@ long SqliteRegistry::commitBatch()
         return InvalidParameter;
     m_inBatch = false;
     m_cache.clear();
+    // The file was taken from the path while the batch ran: none of it
+    // lands where anybody will read it.
+    if (pathState() != PathState::Ours) {
+        exec(m_db, "ROLLBACK");
+        return IoFailed;
+    }
     const int rc = exec(m_db, "COMMIT");
-    if (rc == SQLITE_OK)
-        return Success;
-    exec(m_db, "ROLLBACK");
-    return errorCode(rc);
+    if (rc != SQLITE_OK) {
+        exec(m_db, "ROLLBACK");
+        return errorCode(rc);
+    }
+    m_logDirty = true;
+    return stillOurs(Success);
 }
 
 void SqliteRegistry::rollbackBatch()
@@ -456,48 +498,29 @@ void SqliteRegistry::startReadTransaction()
     }
 }
 
-void SqliteRegistry::needReadTransaction()
-{
-    if (!m_groupOnCache)
-        return;
-    // Whatever was committed in the instant since the group began counts
-    // from here on: the group goes on in a transaction of its own.
-    m_groupOnCache = false;
-    startReadTransaction();
-}
-
 void SqliteRegistry::beginReads()
 {
     // One read transaction: the group's reads see one committed state. Its
     // data version tells whether another connection has committed since the
     // last group; while none has, the cache is that state and the reads
-    // cost no look-up in the file. An unchanged index header says the same
-    // without the transaction.
+    // cost no look-up in the file.
+    if (m_readDepth == 0)
+        followPath();
     if (m_readDepth++ > 0)
         return;
-    m_groupOnCache = false;
     if (m_inBatch || !sqlite3_get_autocommit(m_db)) {
         m_cache.clear();
         return;
     }
-    const std::optional<SqliteWalIndex::Header> header = m_walIndex.header();
-    if (header && header == m_checkedHeader && m_cache.version >= 0) {
-        m_groupOnCache = true;
-        return;
-    }
-    m_checkedHeader = header;
+    if (m_logDirty)
+        settleLog();
     startReadTransaction();
-    if (!m_walIndexTried && m_cache.version >= 0) {
-        m_walIndexTried = true;
-        m_walIndex.open(m_db);
-    }
 }
 
 void SqliteRegistry::endReads()
 {
     if (m_readDepth == 0 || --m_readDepth > 0)
         return;
-    m_groupOnCache = false;
     if (m_cache.version < 0)
         m_cache.clear();
     if (m_readTransaction) {
@@ -506,4 +529,142 @@ void SqliteRegistry::endReads()
         ResetGuard guard{st.get()};
         st.step();
     }
+}
+
+bool SqliteRegistry::statPath(FileId* id) const
+{
+    struct stat st {};
+    if (::stat(m_localPath.constData(), &st) != 0)
+        return false;
+    id->dev = st.st_dev;
+    id->ino = st.st_ino;
+    id->size = st.st_size;
+    id->mtimeNs = qint64(st.st_mtim.tv_sec) * 1000000000 + st.st_mtim.tv_nsec;
+    return true;
+}
+
+void SqliteRegistry::recordFile()
+{
+    m_file.reset();
+    m_refused.reset();
+    FileId id;
+    if (m_path.isEmpty() || !statPath(&id))
+        return; // no store file: an empty store in memory stays as it is
+    m_file = id;
+    // Another file may have taken the path between SQLite's open and the
+    // look above; then the one seen is not the one in use, and the next
+    // check opens the one at the path.
+    int moved = 0;
+    const char* name = sqlite3_db_filename(m_db, "main");
+    if (name && *name &&
+        sqlite3_file_control(m_db, "main", SQLITE_FCNTL_HAS_MOVED, &moved) == SQLITE_OK && moved)
+        m_file = FileId{};
+}
+
+SqliteRegistry::PathState SqliteRegistry::pathState(FileId* now) const
+{
+    if (!m_file)
+        return PathState::Ours;
+    FileId id;
+    if (!statPath(&id)) {
+        // A folder we may no longer look into says nothing about the file.
+        return errno == ENOENT || errno == ENOTDIR ? PathState::Gone : PathState::Ours;
+    }
+    if (now)
+        *now = id;
+    if (id.sameFile(*m_file))
+        return PathState::Ours;
+    // A file of 0 bytes is a store that a creator has only begun.
+    return SqliteStoreFile::exists(m_path) ? PathState::Replaced : PathState::Gone;
+}
+
+bool SqliteRegistry::followsPath() const
+{
+    return pathState() == PathState::Ours;
+}
+
+long SqliteRegistry::writable() const
+{
+    if (pathState() != PathState::Ours)
+        return IoFailed;
+    return m_readOnly ? AccessDenied : Success;
+}
+
+long SqliteRegistry::stillOurs(long result) const
+{
+    return result == Success && pathState() != PathState::Ours ? IoFailed : result;
+}
+
+void SqliteRegistry::followPath()
+{
+    if (m_inBatch || m_readDepth > 0 || !sqlite3_get_autocommit(m_db))
+        return;
+    FileId candidate;
+    if (pathState(&candidate) != PathState::Replaced)
+        return;
+    if (m_refused && m_refused->sameState(candidate))
+        return;
+    reopen(candidate);
+}
+
+void SqliteRegistry::reopen(const FileId& candidate)
+{
+    // The last state, for when the file in the store's place cannot be
+    // used: reads go on from it and writes are refused.
+    sqlite3* last = SqliteStoreFile::detail::memoryCopyOf(m_db);
+    // The old connection goes first, and entirely: a second connection of
+    // this process to a store at the same path would keep the log index
+    // file open beside the first, and closing either drops the other's
+    // locks on it. Nor may it write back or remove the log beside the path,
+    // which may be the new store's by now.
+    finalizeAll();
+    sqlite3_db_config(m_db, SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, 1, nullptr);
+    sqlite3_close_v2(m_db);
+    m_db = nullptr;
+    ++m_generation;
+    m_cache.clear();
+    m_value = {};
+    m_logDirty = false;
+
+    SqliteStoreFile::Options options = m_options;
+    options.mayCreate = false;
+    SqliteStoreFile::Opened opened = SqliteStoreFile::open(m_path, options);
+    // Only the file itself will do; a copy read into memory (a store busy
+    // or of the earlier layout) would not follow later changes.
+    const char* name = opened.db ? sqlite3_db_filename(opened.db, "main") : nullptr;
+    const bool inFile =
+        name && *name && (opened.result == OpenResult::Ok || opened.result == OpenResult::ReadOnly);
+    if (inFile) {
+        m_db = opened.db;
+        m_readOnly = opened.result != OpenResult::Ok;
+        if (prepareAll()) {
+            sqlite3_close(last);
+            recordFile();
+            return;
+        }
+        finalizeAll();
+    }
+    sqlite3_close(opened.db);
+    m_db = last ? last : SqliteStoreFile::openEmpty();
+    m_readOnly = true;
+    prepareAll();
+    // No file in use: whatever is at the path is tried again once it
+    // changes.
+    m_file = FileId{};
+    m_refused = candidate;
+}
+
+void SqliteRegistry::settleLog()
+{
+    if (!m_file) {
+        m_logDirty = false;
+        return;
+    }
+    // Without waiting: when a reader is in the way, the next read group
+    // tries again.
+    sqlite3_busy_timeout(m_db, 0);
+    const int rc =
+        sqlite3_wal_checkpoint_v2(m_db, "main", SQLITE_CHECKPOINT_TRUNCATE, nullptr, nullptr);
+    sqlite3_busy_timeout(m_db, m_options.busyTimeoutMs);
+    m_logDirty = rc != SQLITE_OK;
 }

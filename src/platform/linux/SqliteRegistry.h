@@ -3,13 +3,13 @@
 #include "platform/Registry.h"
 #include "platform/RegistryRules.h"
 #include "platform/linux/SqliteStoreFile.h"
-#include "platform/linux/SqliteWalIndex.h"
 
 #include <QHash>
 #include <QPair>
 
 #include <memory>
 #include <optional>
+#include <sys/types.h>
 
 struct sqlite3;
 struct sqlite3_stmt;
@@ -23,14 +23,17 @@ struct sqlite3_stmt;
 //
 // What read groups read is kept from one group to the next for as long as
 // no other connection has committed anything, and is dropped on every write
-// of our own. A group first looks at the header of the store's shared WAL
-// index in memory: while that is as the last check found it, nothing was
-// committed and the group reads what was kept, without a lock or a
-// statement. Otherwise it opens a read transaction and compares the store's
-// data version.
+// of our own. Each group opens a read transaction and compares the store's
+// data version; only SQLite touches its log and index files.
+//
+// The file at the store's path is looked at before every read group, every
+// key opened and every write. A store replaced there (a backup put back, a
+// sync tool, a rename over it) is opened afresh, and handles of the file
+// before it are refused from then on. While the path holds no store, reads
+// give the last state of the file we had and writes fail with IoFailed:
+// nothing is written where nobody will ever read it.
 class SqliteRegistry final : public Registry {
 public:
-
     using OpenResult = SqliteStoreFile::Result;
     using Cause = SqliteStoreFile::Cause;
     using Options = SqliteStoreFile::Options;
@@ -51,6 +54,9 @@ public:
     static std::unique_ptr<SqliteRegistry> openEmptyReadOnly();
 
     bool isReadOnly() const { return m_readOnly; }
+    // False while the store's path holds another file than the one in use
+    // (none at all, or one that could not be opened yet).
+    bool followsPath() const;
     QString path() const { return m_path; }
 
     long openKey(Hive hive, const QString& path, Handle* key) override;
@@ -91,9 +97,10 @@ private:
     };
     SqliteRegistry(sqlite3* db, const QString& path, bool readOnly);
     bool prepareAll();
+    void finalizeAll();
     long keyId(Hive hive, const QStringList& segments, qint64* id);
     long resolve(Handle key, qint64* id) const;
-    // As resolve, and 5 when the store may not be written.
+    // As resolve, and the reason when the store may not be written now.
     long resolveForWrite(Handle key, qint64* id) const;
     long errorCode(int sqliteResult) const;
     long insertPath(Hive hive, const QStringList& segments);
@@ -101,12 +108,40 @@ private:
     // Opens the group's read transaction and learns whether what the cache
     // holds is still the store's state; drops it when not.
     void startReadTransaction();
-    // Before a look-up in the file within a group that began on the cache
-    // alone: the look-up needs its transaction.
-    void needReadTransaction();
     // The stored value (or its absence) of a key; within a read group
     // through the cache.
     long readValue(qint64 id, const QString& name, const StoredValue** value);
+
+    // Which file the path names, next to the one this connection reads.
+    struct FileId {
+        dev_t dev = 0;
+        ino_t ino = 0;
+        qint64 size = 0;
+        qint64 mtimeNs = 0;
+        bool sameFile(const FileId& o) const { return dev == o.dev && ino == o.ino; }
+        bool sameState(const FileId& o) const
+        {
+            return sameFile(o) && size == o.size && mtimeNs == o.mtimeNs;
+        }
+    };
+    enum class PathState { Ours, Replaced, Gone };
+    PathState pathState(FileId* now = nullptr) const;
+    bool statPath(FileId* id) const;
+    // Records which file the connection has open, right after an open.
+    void recordFile();
+    // At a check between calls: opens a store that replaced ours.
+    void followPath();
+    void reopen(const FileId& candidate);
+    // Success when a write may go to the store now.
+    long writable() const;
+    // After a write: Success when the store it went to is still the
+    // store at the path.
+    long stillOurs(long result) const;
+    // Empties the log once nobody reads from it, so that a file put in the
+    // store's place never meets our pages in the log beside it. Left to the
+    // next read group (the period checker's next tick) or the close after
+    // our writes, so a save of many values pays for it once.
+    void settleLog();
 
     sqlite3* m_db = nullptr;
     QString m_path;
@@ -114,14 +149,25 @@ private:
     bool m_inBatch = false;
     int m_readDepth = 0;
     bool m_readTransaction = false;
-    // The current group began on the cache, without a transaction.
-    bool m_groupOnCache = false;
-    SqliteWalIndex m_walIndex;
-    bool m_walIndexTried = false;
-    // The index header seen just before the last data version check.
-    std::optional<SqliteWalIndex::Header> m_checkedHeader;
+    // What the store was opened with, for opening a replaced one the same
+    // way; never to make a store where there is none.
+    SqliteStoreFile::Options m_options;
+    // The file in use; none for a store made in memory from nothing.
+    std::optional<FileId> m_file;
+    // A file found in the store's place that could not be opened; tried
+    // again once it changes.
+    std::optional<FileId> m_refused;
+    QByteArray m_localPath;
+    // Our writes left pages in the log.
+    bool m_logDirty = false;
+    // Handles carry the generation of the file they were opened in.
+    quint32 m_generation = 0;
     Handle m_nextHandle = 1;
-    QHash<Handle, qint64> m_handles;
+    struct OpenKey {
+        qint64 id;
+        quint32 generation;
+    };
+    QHash<Handle, OpenKey> m_handles;
     // Key ids (0 for a missing key) and values read in read groups, by the
     // path and the name as they were asked for. They outlive the group only
     // when it knew the store's data version (-1: it did not).

@@ -33,6 +33,8 @@ void removeLeftovers(const QString& folder, const QString& prefix)
     }
 }
 
+} // namespace
+
 sqlite3* memoryCopyOf(sqlite3* source)
 {
     sqlite3* memory = nullptr;
@@ -50,8 +52,6 @@ sqlite3* memoryCopyOf(sqlite3* source)
     }
     return memory;
 }
-
-} // namespace
 
 // Makes the store whole in a temporary file beside it and then puts it in
 // place in one step, so no process ever opens a store that is half made.

@@ -29,5 +29,7 @@ bool createStore(const QString& path, Cause* cause, QString* detail);
 // The store as last committed, in memory, read through a private copy of
 // the file and its log; null with *rc set when it cannot be read.
 sqlite3* snapshot(const QString& path, int* rc);
+// What db holds, copied into a store in memory; null when it cannot be.
+sqlite3* memoryCopyOf(sqlite3* db);
 
 } // namespace SqliteStoreFile::detail

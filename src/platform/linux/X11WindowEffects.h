@@ -4,7 +4,8 @@
 
 // X11 without a compositor: the colour key becomes a shape mask of the
 // window (the pixels outside it are not part of the window at all, so any
-// window manager shows the desktop there); opacity is the window's
+// window manager shows the desktop there), set in the screen's own pixels
+// so that it is exact on a scaled screen too; opacity is the window's
 // _NET_WM_WINDOW_OPACITY, which a compositor honours; always-on-top is the
 // _NET_WM_STATE_ABOVE state, changed in place on a mapped window.
 class X11WindowEffects final : public WindowEffects {
