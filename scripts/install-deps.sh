@@ -20,6 +20,8 @@ PACKAGES=(
     # the Wayland test desktop
     weston xwayland libglib2.0-bin
     fonts-noto-cjk dbus dbus-x11 python3-dbusmock
+    # the accessibility bus and a reader's view of it
+    at-spi2-core python3-pyatspi
     # GLib reads the autostart entry back in its test
     python3-gi gir1.2-glib-2.0
     # tools used by tests and benchmarks

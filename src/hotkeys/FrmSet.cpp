@@ -3,6 +3,7 @@
 #include "hotkeys/texts.h"
 #include "settings/KeyLayout.h"
 #include "settings/ModReg.h"
+#include "ui/ComboNames.h"
 #include "ui/StoreError.h"
 #include "ui/Tray.h"
 #include "ui/WindowPlacement.h"
@@ -24,6 +25,7 @@ FrmSet::FrmSet(ModReg& reg, Tray& tray, ModHotKey& hotkeys, QWidget* parent)
       m_ui(std::make_unique<Ui::FrmSet>())
 {
     m_ui->setupUi(this);
+    nameComboBoxes(this);
     // A small tool window that stays above the others: a close box, no
     // minimise or maximise, no taskbar entry.
     setWindowFlags(Qt::Tool | Qt::CustomizeWindowHint | Qt::WindowTitleHint |

@@ -14,6 +14,7 @@
 #include "ui/TimeTyping.h"
 #include "ui/WindowKeys.h"
 #include "ui/WindowPlacement.h"
+#include "ui/WindowRole.h"
 #include "ui_FrmRun.h"
 
 #include <QCloseEvent>
@@ -32,6 +33,7 @@ FrmRun::FrmRun(const Platform& platform, ModReg& reg, TimedLaunch& launch, QWidg
                           Qt::WindowCloseButtonHint),
       m_platform(platform), m_reg(reg), m_launch(launch), m_ui(std::make_unique<Ui::FrmRun>())
 {
+    announceWindowAs(this, QAccessible::Dialog);
     m_ui->setupUi(this);
     clearWindowIcon(*this);
     WindowKeys::install(this);

@@ -9,6 +9,7 @@
 #include "ui/TimeTyping.h"
 #include "ui/WindowKeys.h"
 #include "ui/WindowPlacement.h"
+#include "ui/WindowRole.h"
 #include "ui_FrmPart.h"
 
 namespace {
@@ -27,6 +28,7 @@ FrmPart::FrmPart(ModReg& reg, QWidget* parent)
                           Qt::WindowCloseButtonHint | Qt::WindowStaysOnTopHint),
       m_reg(reg), m_ui(std::make_unique<Ui::FrmPart>())
 {
+    announceWindowAs(this, QAccessible::Dialog);
     m_ui->setupUi(this);
     clearWindowIcon(*this);
     m_checks = {m_ui->Check1, m_ui->Check2, m_ui->Check3, m_ui->Check4};

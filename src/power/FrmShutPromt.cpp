@@ -3,6 +3,7 @@
 #include "platform/Sound.h"
 #include "power/texts.h"
 #include "ui/AppFiles.h"
+#include "ui/WindowRole.h"
 #include "ui_FrmShutPromt.h"
 
 #include <QBitmap>
@@ -79,9 +80,11 @@ FrmShutPromt::FrmShutPromt(Sound& sound, std::function<QString()> actionText, QW
       m_ui(std::make_unique<Ui::FrmShutPromt>()), m_sound(sound),
       m_actionText(std::move(actionText))
 {
+    announceWindowAs(this, QAccessible::AlertMessage);
     m_ui->setupUi(this);
     setObjectName(QStringLiteral("FrmShutPromt"));
     setWindowTitle(QStringLiteral("FrmShutPromt"));
+    setAccessibleName(PowerText::CardWarning);
     // A card that pops up while the user types must not take the keys; but
     // a keyboard user switches to it (Alt+Tab) and cancels with Tab and
     // Enter or Space on its button, as in a dialog.
@@ -103,6 +106,7 @@ FrmShutPromt::FrmShutPromt(Sound& sound, std::function<QString()> actionText, QW
     // scrolls, with the wheel or a bar that shows only then.
     m_scroll = new QScrollArea(this);
     m_scroll->setObjectName(QStringLiteral("Scroll2"));
+    m_scroll->setAccessibleName(PowerText::CardMessage);
     m_scroll->setGeometry(m_ui->Label2->geometry());
     m_scroll->setFrameShape(QFrame::NoFrame);
     m_scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
@@ -159,6 +163,7 @@ FrmShutPromt::~FrmShutPromt() = default;
 void FrmShutPromt::showWarning()
 {
     m_warning = true;
+    setAccessibleName(PowerText::CardWarning);
     setMessage(PowerText::WarnFirst.arg(m_actionText()));
     m_ui->Command1->setText(PowerText::CancelService);
     if (!m_timer2->isActive())
@@ -168,6 +173,7 @@ void FrmShutPromt::showWarning()
 
 void FrmShutPromt::showReminder(const QString& message)
 {
+    setAccessibleName(PowerText::CardReminder);
     setMessage(PowerText::Reminder.arg(message));
     m_ui->Command1->setText(PowerText::GotIt);
     show();
@@ -189,6 +195,7 @@ void FrmShutPromt::countDown()
         return;
     }
     --m_warnSeconds;
+    setAccessibleName(PowerText::CardWarning);
     setMessage(PowerText::WarnEach.arg(m_warnSeconds).arg(m_actionText()));
 }
 

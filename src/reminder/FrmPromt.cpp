@@ -13,6 +13,7 @@
 #include "ui/TimeTyping.h"
 #include "ui/WindowKeys.h"
 #include "ui/WindowPlacement.h"
+#include "ui/WindowRole.h"
 #include "ui_FrmPromt.h"
 
 #include <QTimer>
@@ -28,6 +29,7 @@ FrmPromt::FrmPromt(const Platform& platform, ModReg& reg, QWidget* parent)
                           Qt::WindowCloseButtonHint),
       m_platform(platform), m_reg(reg), m_ui(std::make_unique<Ui::FrmPromt>())
 {
+    announceWindowAs(this, QAccessible::Dialog);
     m_ui->setupUi(this);
     clearWindowIcon(*this);
     WindowKeys::install(this);

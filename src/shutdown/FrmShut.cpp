@@ -8,12 +8,14 @@
 #include "settings/StoredTime.h"
 #include "shutdown/texts.h"
 #include "timing/TimeText.h"
+#include "ui/ComboNames.h"
 #include "ui/Dialogs.h"
 #include "ui/OptionButtons.h"
 #include "ui/StoreError.h"
 #include "ui/TimeTyping.h"
 #include "ui/WindowKeys.h"
 #include "ui/WindowPlacement.h"
+#include "ui/WindowRole.h"
 #include "ui_FrmShut.h"
 
 #include <QKeyEvent>
@@ -37,7 +39,9 @@ FrmShut::FrmShut(const Platform& platform, ModReg& reg, QWidget* parent)
                           Qt::WindowCloseButtonHint),
       m_platform(platform), m_reg(reg), m_ui(std::make_unique<Ui::FrmShut>())
 {
+    announceWindowAs(this, QAccessible::Dialog);
     m_ui->setupUi(this);
+    nameComboBoxes(this);
     clearWindowIcon(*this);
     WindowKeys::install(this);
     TimeTyping::install(m_ui->DTPicker2);
@@ -154,6 +158,8 @@ void FrmShut::showTimeFields(bool clock)
     m_ui->Text1->setVisible(!clock);
     m_ui->Label7->setVisible(!clock);
     m_ui->Label4->setVisible(!clock);
+    // The mode label names whichever field is shown, for a screen reader.
+    m_ui->Label3->setBuddy(clock ? static_cast<QWidget*>(m_ui->DTPicker2) : m_ui->Text1);
 }
 
 void FrmShut::refreshClock()

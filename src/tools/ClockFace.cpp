@@ -1,5 +1,8 @@
 #include "tools/ClockFace.h"
 
+#include "timing/TimeText.h"
+#include "tools/texts.h"
+
 #include <cmath>
 #include <limits>
 
@@ -13,6 +16,14 @@ std::array<int, DigitSlots> digits(const QDateTime& now)
     return {t.hour() / 10,    t.hour() % 10,   t.minute() / 10, t.minute() % 10, t.second() / 10,
             t.second() % 10,  d.month() / 10,  d.month() % 10,  d.day() / 10,    d.day() % 10,
             year / 1000 % 10, year / 100 % 10, year / 10 % 10,  year % 10};
+}
+
+QString spoken(const QDateTime& now)
+{
+    const QDate d = now.date();
+    return ToolText::ClockSpoken.arg(TimeText::clock(now.time()), QString::number(d.year()),
+                                     QString::number(d.month()), QString::number(d.day()),
+                                     TimeText::weekday(d));
 }
 
 namespace {

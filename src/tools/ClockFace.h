@@ -16,6 +16,10 @@ namespace ClockFace {
 inline constexpr int DigitSlots = 14;
 std::array<int, DigitSlots> digits(const QDateTime& now);
 
+// The time and date the strip shows, in words a screen reader can say:
+// "时间 21:45:03,2026年12月13日 星期日".
+QString spoken(const QDateTime& now);
+
 // The stored place is in twips, 15 to a pixel.
 inline constexpr int TwipsPerPixel = 15;
 

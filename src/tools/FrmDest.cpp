@@ -3,6 +3,7 @@
 #include "platform/WindowEffects.h"
 #include "tools/NotePlacement.h"
 #include "ui/WindowPlacement.h"
+#include "ui/WindowRole.h"
 #include "ui_FrmDest.h"
 
 #include <QCursor>
@@ -24,6 +25,7 @@ FrmDest::FrmDest(WindowEffects& effects, QWidget* parent)
               Qt::Tool | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint),
       m_effects(effects), m_ui(std::make_unique<Ui::FrmDest>())
 {
+    announceWindowAs(this, QAccessible::Dialog);
     m_ui->setupUi(this);
     setFixedSize(size());
     // 宋体 where it is installed, else a serif CJK face of the same kind.

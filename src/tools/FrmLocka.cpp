@@ -7,6 +7,8 @@
 #include "tools/ClockFace.h"
 #include "ui/SharpPicture.h"
 
+#include <QAccessible>
+#include <QAccessibleWidget>
 #include <QCloseEvent>
 #include <QGuiApplication>
 #include <QLabel>
@@ -61,6 +63,24 @@ QPixmap picture(const QString& name, qreal ratio)
     return sharpPicture(QStringLiteral(":/clock/%1.png").arg(name), ratio);
 }
 
+// To a screen reader the clock is one window that says the time and date;
+// its twenty-one pictures are only how they are drawn, and are left out.
+class ClockAccessible : public QAccessibleWidget {
+public:
+    explicit ClockAccessible(QWidget* clock) : QAccessibleWidget(clock, QAccessible::Window) {}
+    int childCount() const override { return 0; }
+    QAccessibleInterface* child(int) const override { return nullptr; }
+    int indexOfChild(const QAccessibleInterface*) const override { return -1; }
+    QAccessibleInterface* childAt(int, int) const override { return nullptr; }
+};
+
+QAccessibleInterface* clockAccessible(const QString& className, QObject* object)
+{
+    if (className == QLatin1String("FrmLocka") && object && object->isWidgetType())
+        return new ClockAccessible(static_cast<QWidget*>(object));
+    return nullptr;
+}
+
 } // namespace
 
 FrmLocka::FrmLocka(ModReg& reg, const Clock& clock, WindowEffects& effects, QMenu* menu,
@@ -68,8 +88,16 @@ FrmLocka::FrmLocka(ModReg& reg, const Clock& clock, WindowEffects& effects, QMen
     : QWidget(parent, Qt::Tool | Qt::FramelessWindowHint), m_reg(reg), m_clock(clock),
       m_effects(effects), m_menu(menu)
 {
+    // Before anything asks for the clock's accessible object.
+    static const bool spokenAsOne = [] {
+        QAccessible::installFactory(clockAccessible);
+        return true;
+    }();
+    Q_UNUSED(spokenAsOne);
     setObjectName(QStringLiteral("FrmLocka"));
     setWindowTitle(QStringLiteral("桌面时钟"));
+    setAccessibleDescription(windowTitle());
+    setAccessibleName(ClockFace::spoken(m_clock.now()));
     setFixedSize(kSize);
     // White is the see-through colour; the skin must not paint over it.
     setAttribute(Qt::WA_StyledBackground, false);
@@ -127,6 +155,7 @@ void FrmLocka::tick()
 {
     const QDateTime now = m_clock.now();
     const auto digits = ClockFace::digits(now);
+    setAccessibleName(ClockFace::spoken(now));
     bool filled = false;
     for (int slot = 0; slot < ClockFace::DigitSlots; ++slot) {
         if (m_shown[slot] == digits[slot])

@@ -5,6 +5,7 @@
 #include "ui/Dialogs.h"
 #include "ui/WindowKeys.h"
 #include "ui/WindowPlacement.h"
+#include "ui/WindowRole.h"
 #include "ui_FrmTimeing.h"
 
 #include <QEvent>
@@ -17,6 +18,7 @@ FrmTimeing::FrmTimeing(const Clock& clock, WindowEffects& effects, QWidget* pare
       m_ui(std::make_unique<Ui::FrmTimeing>()), m_count(clock),
       m_random([] { return QRandomGenerator::global()->generateDouble(); })
 {
+    announceWindowAs(this, QAccessible::Dialog);
     m_ui->setupUi(this);
     WindowKeys::install(this);
     setFixedSize(size());

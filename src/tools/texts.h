@@ -11,6 +11,10 @@ inline const QString Unpin = QStringLiteral("使能移动");
 inline const QString OnTop = QStringLiteral("总在最前");
 inline const QString NotOnTop = QStringLiteral("取消最前");
 
+// What the desktop clock says to a screen reader: the time as its digits
+// show it, then the date and the weekday.
+inline const QString ClockSpoken = QStringLiteral("时间 %1,%2年%3月%4日 %5");
+
 inline const QString NoteText = QStringLiteral("请输入内容");
 
 inline const QString TimerZero = QStringLiteral("00:00:00");

@@ -21,6 +21,8 @@ class TstClockFace : public QObject {
     Q_OBJECT
 private Q_SLOTS:
     void digitsOfTimeAndDate();
+    void spokenTimeAndDate_data();
+    void spokenTimeAndDate();
     void storedPosition_data();
     void storedPosition();
     void reachable_data();
@@ -43,6 +45,28 @@ void TstClockFace::digitsOfTimeAndDate()
     const auto late = ClockFace::digits(QDateTime(QDate(1999, 12, 31), QTime(23, 59, 58)));
     const std::array<int, 14> lateExpected{2, 3, 5, 9, 5, 8, 1, 2, 3, 1, 1, 9, 9, 9};
     QCOMPARE(late, lateExpected);
+}
+
+void TstClockFace::spokenTimeAndDate_data()
+{
+    QTest::addColumn<QDateTime>("now");
+    QTest::addColumn<QString>("spoken");
+    QTest::newRow("evening, a Sunday") << QDateTime(QDate(2026, 12, 13), QTime(21, 45, 3))
+                                       << QStringLiteral("时间 21:45:03,2026年12月13日 星期日");
+    // The time keeps the strip's leading zeros; the date is said as a
+    // person says it, without them.
+    QTest::newRow("just after midnight, a Monday")
+        << QDateTime(QDate(2027, 1, 4), QTime(0, 0, 9))
+        << QStringLiteral("时间 00:00:09,2027年1月4日 星期一");
+    QTest::newRow("leap day") << QDateTime(QDate(2028, 2, 29), QTime(12, 30, 0))
+                              << QStringLiteral("时间 12:30:00,2028年2月29日 星期二");
+}
+
+void TstClockFace::spokenTimeAndDate()
+{
+    QFETCH(QDateTime, now);
+    QFETCH(QString, spoken);
+    QCOMPARE(ClockFace::spoken(now), spoken);
 }
 
 void TstClockFace::storedPosition_data()
