@@ -4,6 +4,7 @@
 // has a name, controls that look alike are told apart, and the desktop
 // clock speaks the time and date instead of twenty-one pictures.
 
+#include "EveryWindow.h"
 #include "MainWindowFixture.h"
 #include "RecordingSound.h"
 #include "TempXdg.h"
@@ -24,18 +25,8 @@
 
 namespace {
 
-// The windows the menus open; the card is made by hand below.
-const QStringList kMenuItems{
-    QStringLiteral("MnuTime"),   QStringLiteral("MnuSetSys"),   QStringLiteral("MnuKey"),
-    QStringLiteral("MnuAbout"),  QStringLiteral("MMnuNong"),    QStringLiteral("MMnuDjs"),
-    QStringLiteral("MMnuNote"),  QStringLiteral("MMnuClock"),   QStringLiteral("MMnuShut"),
-    QStringLiteral("MMnuPromt"), QStringLiteral("MMnuSection"), QStringLiteral("MMnuRun")};
-const QStringList kWindows{
-    QStringLiteral("FrmMain"),    QStringLiteral("FrmTime"),     QStringLiteral("FrmSetMain"),
-    QStringLiteral("FrmSet"),     QStringLiteral("FrmAbout"),    QStringLiteral("FrmNong"),
-    QStringLiteral("FrmTimeing"), QStringLiteral("FrmDest"),     QStringLiteral("FrmLocka"),
-    QStringLiteral("FrmShut"),    QStringLiteral("FrmPromt"),    QStringLiteral("FrmPart"),
-    QStringLiteral("FrmRun"),     QStringLiteral("FrmShutPromt")};
+const QStringList& kMenuItems = EveryWindow::menuItems;
+const QStringList& kWindows = EveryWindow::classNames;
 
 QString nameOf(QAccessibleInterface* iface)
 {

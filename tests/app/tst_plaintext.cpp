@@ -3,6 +3,7 @@
 // ticker letter for letter, an image it names is never loaded, and a message
 // box shows its text the same way.
 
+#include "EveryWindow.h"
 #include "MainWindowFixture.h"
 #include "TempXdg.h"
 #include "notices/NoticeFiles.h"
@@ -27,18 +28,8 @@
 
 namespace {
 
-// The windows the menus open, and the card; each must be found open.
-const QStringList kMenuItems{
-    QStringLiteral("MnuTime"),   QStringLiteral("MnuSetSys"),   QStringLiteral("MnuKey"),
-    QStringLiteral("MnuAbout"),  QStringLiteral("MMnuNong"),    QStringLiteral("MMnuDjs"),
-    QStringLiteral("MMnuNote"),  QStringLiteral("MMnuClock"),   QStringLiteral("MMnuShut"),
-    QStringLiteral("MMnuPromt"), QStringLiteral("MMnuSection"), QStringLiteral("MMnuRun")};
-const QStringList kWindows{
-    QStringLiteral("FrmMain"),    QStringLiteral("FrmTime"),     QStringLiteral("FrmSetMain"),
-    QStringLiteral("FrmSet"),     QStringLiteral("FrmAbout"),    QStringLiteral("FrmNong"),
-    QStringLiteral("FrmTimeing"), QStringLiteral("FrmDest"),     QStringLiteral("FrmLocka"),
-    QStringLiteral("FrmShut"),    QStringLiteral("FrmPromt"),    QStringLiteral("FrmPart"),
-    QStringLiteral("FrmRun"),     QStringLiteral("FrmShutPromt")};
+const QStringList& kMenuItems = EveryWindow::menuItems;
+const QStringList& kWindows = EveryWindow::classNames;
 
 // Resident memory of this process in bytes, or -1 where it cannot be read.
 qint64 residentBytes()
