@@ -59,13 +59,13 @@ e2e_log "package $ver holds all ${#expected[@]} files"
 
 # --- --help and --version: no display, no settings --------------------------
 help=$(env -u DISPLAY "$app" --help) || e2e_fail "--help ended with status $?"
-grep -q '^Usage: lantoshut \[options\]' <<<"$help" || e2e_fail "--help printed: $help"
+grep -q '^用法: lantoshut \[选项\]' <<<"$help" || e2e_fail "--help printed: $help"
 version=$(env -u DISPLAY "$app" --version) || e2e_fail "--version ended with status $?"
 [ "$version" = "lantoshut $ver" ] || e2e_fail "--version printed '$version', the package is $ver"
 status=0
 env -u DISPLAY "$app" --no-such-option 2>"$E2E_TMP/usage.txt" || status=$?
 [ "$status" -eq 1 ] || e2e_fail "an unknown option ended with status $status"
-grep -q "Unknown option 'no-such-option'" "$E2E_TMP/usage.txt" || e2e_fail "no usage error for an unknown option"
+grep -q "没有选项 'no-such-option'" "$E2E_TMP/usage.txt" || e2e_fail "no usage error for an unknown option"
 left=$(find "$XDG_CONFIG_HOME" "$XDG_RUNTIME_DIR" -mindepth 1)
 [ -z "$left" ] || e2e_fail "--help or --version left files: $left"
 

@@ -58,15 +58,38 @@ lock_pid()
 
 lock_held_by() { [ "$(lock_pid)" = "$1" ]; }
 
-# A command that found no program started one of its own; it is ours to
-# stop before the next run.
-stop_started_copy()
+# A command that found no program, or was killed in the middle, may have
+# started a copy of its own, which may not hold the lock yet when we look:
+# every copy of the program on this test's settings other than the ones
+# the test started is such a copy.
+stray_copies()
 {
-    local pid
-    pid=$(lock_pid) || return 0
-    e2e_running "$pid" || return 0
-    kill -TERM "$pid" 2>/dev/null || true
-    e2e_poll 10 e2e_not_running "$pid" || kill -KILL "$pid" 2>/dev/null || true
+    local exe p
+    exe=$(readlink -f "$app")
+    for p in /proc/[0-9]*; do
+        p=${p#/proc/}
+        [ "$(readlink -f "/proc/$p/exe" 2>/dev/null)" = "$exe" ] || continue
+        tr '\0' '\n' <"/proc/$p/environ" 2>/dev/null |
+            grep -qxF "XDG_CONFIG_HOME=$XDG_CONFIG_HOME" || continue
+        echo "$p"
+    done
+}
+
+# Stops them until two looks a moment apart find none.
+stop_started_copies()
+{
+    local quiet=0 i p found
+    for ((i = 0; i < 100 && quiet < 2; i++)); do
+        found=$(stray_copies)
+        if [ -z "$found" ]; then
+            quiet=$((quiet + 1))
+        else
+            quiet=0
+            for p in $found; do kill -KILL "$p" 2>/dev/null || true; done
+        fi
+        sleep 0.1
+    done
+    [ "$quiet" -ge 2 ] || e2e_fail "copies of the program keep coming: $found"
 }
 
 # Kills PID with SIGKILL DELAY microseconds after the store's write-ahead
@@ -126,7 +149,7 @@ for ((run = 0; run < runs; run++)); do
     e2e_wait_pid "$pid" 10 >/dev/null || true
     e2e_wait_pid "$client" 30 >/dev/null || true
     e2e_running "$client" && kill -KILL "$client"
-    stop_started_copy
+    stop_started_copies
 
     got=$(shut_values)
     if [ "$got" = "$(joined "${old[@]}")" ]; then
