@@ -95,11 +95,13 @@ fuzz_build()
 }
 
 # The sanitizer build's unit and widget tests; any sanitizer report fails
-# the test that made it, leaks included.
+# the test that made it, leaks included (but for the leaks inside Qt that
+# tests/lsan.supp names).
 sanitizer_tests()
 {
     ASAN_OPTIONS=detect_leaks=1:halt_on_error=1:detect_stack_use_after_return=1:check_initialization_order=1 \
         UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1 \
+        LSAN_OPTIONS=suppressions=$root/tests/lsan.supp:print_suppressions=0 \
         QT_QPA_PLATFORM=offscreen \
         ctest_label build-asan 'unit|widget' -j "$jobs"
 }
