@@ -31,19 +31,10 @@ void FreedesktopNotifications::notify(const QString& appName, const QString& tit
 {
     if (!m_bus.isConnected())
         return;
-    auto* watcher = new QDBusPendingCallWatcher(
-        m_bus.asyncCall(serverCall(u"GetCapabilities"_s), m_timeoutMs), this);
-    connect(watcher, &QDBusPendingCallWatcher::finished, this,
-            [this, appName, title, text, information](QDBusPendingCallWatcher* answer) {
-                answer->deleteLater();
-                const QDBusMessage reply = answer->reply();
-                // Unanswered, the body is escaped: an "&lt;" on the screen is
-                // better than markup we did not write.
-                const bool plain =
-                    reply.type() == QDBusMessage::ReplyMessage &&
-                    !reply.arguments().value(0).toStringList().contains(u"body-markup"_s);
-                send(appName, title, NotificationBalloonText::body(text, !plain), information);
-            });
+    NotificationBalloonText::bodyForServer(
+        m_bus, m_timeoutMs, this, text, [this, appName, title, information](const QString& body) {
+            send(appName, title, body, information);
+        });
 }
 
 void FreedesktopNotifications::send(const QString& appName, const QString& title,

@@ -23,7 +23,7 @@ NotificationBalloonText::NotificationBalloonText(const QDBusConnection& bus, int
         u"org.kde.StatusNotifierWatcher"_s, u"/StatusNotifierWatcher"_s,
         u"org.freedesktop.DBus.Properties"_s, u"Get"_s);
     host << u"org.kde.StatusNotifierWatcher"_s << u"IsStatusNotifierHostRegistered"_s;
-    await(m_bus.asyncCall(host, m_timeoutMs), [this](const QDBusMessage& reply) {
+    await(m_bus.asyncCall(host, m_timeoutMs), this, [this](const QDBusMessage& reply) {
         // No watcher, or one without a host: Qt's icon goes to the XEmbed
         // tray and draws its balloons itself, as plain text.
         m_trayOnBus = reply.type() == QDBusMessage::ReplyMessage &&
@@ -43,17 +43,18 @@ void NotificationBalloonText::prepare(const QString& text, Ready ready)
     if (!m_trayOnBus)
         m_waiting.push_back([this, text, ready = std::move(ready)] { prepare(text, ready); });
     else if (*m_trayOnBus)
-        askServer(text, std::move(ready));
+        bodyForServer(m_bus, m_timeoutMs, this, text, std::move(ready));
     else
         ready(text);
 }
 
-void NotificationBalloonText::askServer(const QString& text, Ready ready)
+void NotificationBalloonText::bodyForServer(const QDBusConnection& bus, int timeoutMs,
+                                            QObject* owner, const QString& text, Ready ready)
 {
     const QDBusMessage capabilities = QDBusMessage::createMethodCall(
         u"org.freedesktop.Notifications"_s, u"/org/freedesktop/Notifications"_s,
         u"org.freedesktop.Notifications"_s, u"GetCapabilities"_s);
-    await(m_bus.asyncCall(capabilities, m_timeoutMs),
+    await(bus.asyncCall(capabilities, timeoutMs), owner,
           [text, ready = std::move(ready)](const QDBusMessage& answer) {
               // A server that did not tell may still take the balloon. Then
               // it is escaped: an "&lt;" on the screen is better than markup
@@ -65,12 +66,11 @@ void NotificationBalloonText::askServer(const QString& text, Ready ready)
           });
 }
 
-void NotificationBalloonText::await(const QDBusPendingCall& call,
+void NotificationBalloonText::await(const QDBusPendingCall& call, QObject* owner,
                                     std::function<void(const QDBusMessage&)> then)
 {
-    // A child of this object: its answer is dropped when this goes.
-    auto* watcher = new QDBusPendingCallWatcher(call, this);
-    connect(watcher, &QDBusPendingCallWatcher::finished, this,
+    auto* watcher = new QDBusPendingCallWatcher(call, owner);
+    connect(watcher, &QDBusPendingCallWatcher::finished, owner,
             [then = std::move(then)](QDBusPendingCallWatcher* finished) {
                 finished->deleteLater();
                 then(finished->reply());

@@ -40,11 +40,17 @@ public:
     // servers that read markup keep them as line breaks, while a "<br>"
     // would be refused by those whose markup has no such tag.
     static QString body(const QString& text, bool serverReadsMarkup);
+    // Asks the notification server on `bus` whether it reads markup and
+    // hands `ready` the body for it (escaped also when it does not answer);
+    // the answer is dropped when `owner` goes.
+    static void bodyForServer(const QDBusConnection& bus, int timeoutMs, QObject* owner,
+                              const QString& text, Ready ready);
 
 private:
-    void askServer(const QString& text, Ready ready);
-    // Calls `then` with the reply, or with the error when none came in time.
-    void await(const QDBusPendingCall& call, std::function<void(const QDBusMessage&)> then);
+    // Calls `then` with the reply, or with the error when none came in time;
+    // the answer is dropped when `owner` goes.
+    static void await(const QDBusPendingCall& call, QObject* owner,
+                      std::function<void(const QDBusMessage&)> then);
 
     QDBusConnection m_bus;
     int m_timeoutMs;
