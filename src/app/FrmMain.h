@@ -2,11 +2,9 @@
 
 #include "app/CommandLine.h"
 #include "app/MainMenus.h"
-#include "launch/TimedLaunch.h"
 #include "period/PeriodShutdown.h"
 #include "platform/Platform.h"
 #include "platform/Power.h"
-#include "reminder/TimedReminder.h"
 #include "shutdown/ShutSchedule.h"
 #include "shutdown/TimedShutdown.h"
 
@@ -23,6 +21,7 @@ class FrmPart;
 class FrmPromt;
 class FrmRun;
 class FrmTime;
+class LaunchService;
 class FrmSet;
 class FrmSetMain;
 class ModHotKey;
@@ -31,6 +30,7 @@ class FrmShutPromt;
 class ModReg;
 class Notices;
 class QTimer;
+class ReminderService;
 class Tray;
 
 namespace Ui {
@@ -95,22 +95,12 @@ public:
     FrmShutPromt* openShutPromt();
 
     // --- Timed reminder (FrmMainPromt.cpp) ---
-    // Starts the countdown, from FrmPromt or the start-up.
-    void armPromt(std::int32_t seconds);
-    // LblPromt double-click.
-    void cancelPromt();
-    // TmrPromt.
-    void tickPromt();
-    const TimedReminder& timedReminder() const { return *m_promt; }
+    // TmrPromt and its countdown; the window shows what it signals.
+    ReminderService& reminderService() const { return *m_reminder; }
 
     // --- Timed launch (FrmMainRun.cpp) ---
-    // Starts the countdown, from FrmRun.
-    void armRun(std::int32_t seconds);
-    // LblRun double-click.
-    void cancelRun();
-    // TmrRun.
-    void tickRun();
-    const TimedLaunch& timedLaunch() const { return *m_run; }
+    // TmrRun, its countdown and the launch list.
+    LaunchService& launchService() const { return *m_launch; }
 
     // --- Commands from the command line (FrmMainCommand.cpp) ---
     CommandLine::Answer runCommand(const CommandLine::Command& command);
@@ -174,11 +164,7 @@ private:
     void reportPower(std::int16_t style, const Power::Result& result);
     // Timed reminder, timed launch, period shutdown.
     void setupPromt();
-    void rearmPromt();
-    void showPromtArmed();
-    void syncPromtTimer();
     void setupRun();
-    void syncRunTimer();
     void setupPart();
     void stopSchedules();
     // Desktop tools (FrmMainTools.cpp).
@@ -209,11 +195,9 @@ private:
     QTimer* m_tmrFree = nullptr;
     QPointer<FrmShut> m_frmShut;
     QPointer<FrmShutPromt> m_shutPromt;
-    std::unique_ptr<TimedReminder> m_promt;
-    QTimer* m_tmrPromt = nullptr;
+    ReminderService* m_reminder = nullptr; // a child, so findChild reaches TmrPromt
     QPointer<FrmPromt> m_frmPromt;
-    std::unique_ptr<TimedLaunch> m_run;
-    QTimer* m_tmrRun = nullptr;
+    LaunchService* m_launch = nullptr; // a child, so findChild reaches TmrRun
     QPointer<FrmRun> m_frmRun;
     std::unique_ptr<PeriodShutdown> m_part;
     QTimer* m_timer1 = nullptr;

@@ -5,11 +5,13 @@
 
 #include "app/FrmMain.h"
 #include "app/texts.h"
+#include "launch/LaunchService.h"
 #include "launch/texts.h"
 #include "period/texts.h"
 #include "platform/Autostart.h"
 #include "platform/Clock.h"
 #include "platform/IdleTime.h"
+#include "reminder/ReminderService.h"
 #include "reminder/texts.h"
 #include "settings/KeyLayout.h"
 #include "settings/ModReg.h"
@@ -174,11 +176,16 @@ QString FrmMain::serviceStatus(bool json) const
          m_shut->counting() ? m_shut->ShutActionText() : QString()},
         {"reminder",
          "定时提醒",
-         m_promt->counting(),
+         m_reminder->counting(),
          m_ui->LblPromt->text(),
          m_ui->Label1_1->text(),
          {}},
-        {"launch", "定时启动", m_run->counting(), m_ui->LblRun->text(), m_ui->Label1_3->text(), {}},
+        {"launch",
+         "定时启动",
+         m_launch->counting(),
+         m_ui->LblRun->text(),
+         m_ui->Label1_3->text(),
+         {}},
         {"period",
          "时段关机",
          m_ui->LblGuaji->text() == PartText::Enabled,

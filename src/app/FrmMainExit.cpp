@@ -2,6 +2,8 @@
 
 #include "app/FrmMain.h"
 #include "hotkeys/ModHotKey.h"
+#include "launch/LaunchService.h"
+#include "reminder/ReminderService.h"
 #include "ui/Tray.h"
 #include "ui/texts.h"
 
@@ -52,9 +54,7 @@ void FrmMain::closeEvent(QCloseEvent* event)
 
 void FrmMain::stopSchedules()
 {
-    m_promt->cancel();
-    m_tmrPromt->stop();
-    m_run->cancel();
-    m_tmrRun->stop();
+    m_reminder->stop();
+    m_launch->stop();
     m_timer1->stop();
 }

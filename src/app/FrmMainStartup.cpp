@@ -3,6 +3,7 @@
 #include "app/FrmMain.h"
 #include "hotkeys/ModHotKey.h"
 #include "platform/Clock.h"
+#include "reminder/ReminderService.h"
 #include "settings/ModReg.h"
 #include "timing/TimeText.h"
 #include "tools/DeskTools.h"
@@ -52,7 +53,7 @@ void FrmMain::load(const QString& storeNotice, bool inTray)
 
     // The reminder, the timed power action, the desktop tools and the
     // hotkeys are brought back here, in that order, as they come in.
-    rearmPromt();
+    m_reminder->rearmAtStartup();
     rearmShut();
     m_tools->openAtStartup();
 

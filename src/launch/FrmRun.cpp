@@ -1,6 +1,6 @@
 #include "launch/FrmRun.h"
 
-#include "launch/TimedLaunch.h"
+#include "launch/LaunchService.h"
 #include "launch/texts.h"
 #include "platform/Clock.h"
 #include "settings/KeyLayout.h"
@@ -28,7 +28,7 @@ const QString kRunNames[] = {QStringLiteral("Run1"), QStringLiteral("Run2"), QSt
                              QStringLiteral("Run4")};
 } // namespace
 
-FrmRun::FrmRun(const Platform& platform, ModReg& reg, TimedLaunch& launch, QWidget* parent)
+FrmRun::FrmRun(const Platform& platform, ModReg& reg, LaunchService& launch, QWidget* parent)
     : QWidget(parent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
                           Qt::WindowCloseButtonHint),
       m_platform(platform), m_reg(reg), m_launch(launch), m_ui(std::make_unique<Ui::FrmRun>())

@@ -11,7 +11,7 @@
 class ModReg;
 class QLineEdit;
 class QTimer;
-class TimedLaunch;
+class LaunchService;
 
 namespace Ui {
 class FrmRun;
@@ -25,7 +25,7 @@ class FrmRun;
 class FrmRun : public QWidget {
     Q_OBJECT
 public:
-    FrmRun(const Platform& platform, ModReg& reg, TimedLaunch& launch, QWidget* parent = nullptr);
+    FrmRun(const Platform& platform, ModReg& reg, LaunchService& launch, QWidget* parent = nullptr);
     ~FrmRun() override;
 
     // Command1(i), "添加": the file of slot i + 1.
@@ -48,7 +48,7 @@ private:
 
     Platform m_platform;
     ModReg& m_reg;
-    TimedLaunch& m_launch;
+    LaunchService& m_launch;
     std::unique_ptr<Ui::FrmRun> m_ui;
     std::array<QLineEdit*, 4> m_paths{};
     QTimer* m_timer1 = nullptr;

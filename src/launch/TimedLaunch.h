@@ -12,7 +12,8 @@ class Clock;
 class Shell;
 
 // The countdown of the timed launch (RunSeconds) and its launch list
-// (RunPath). TmrRun calls tick(); at Fire the main window calls launch().
+// (RunPath). LaunchService's TmrRun calls tick(); at Fire the service
+// calls launch().
 class TimedLaunch {
 public:
     static constexpr int Slots = 4;

@@ -10,8 +10,8 @@ class Clock;
 class ModReg;
 
 // The countdown of the timed reminder (PromtSeconds) and what it reads of
-// its stored values. TmrPromt calls tick(); at Fire the main window shows
-// message() in the card.
+// its stored values. ReminderService's TmrPromt calls tick(); at Fire the
+// service hands message() on for the card.
 class TimedReminder {
 public:
     // "EveryDay": how often the reminder comes.

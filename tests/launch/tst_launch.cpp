@@ -5,6 +5,7 @@
 
 #include "MainWindowFixture.h"
 #include "launch/FrmRun.h"
+#include "launch/LaunchService.h"
 #include "settings/KeyLayout.h"
 #include "settings/ModReg.h"
 
@@ -47,7 +48,7 @@ struct Fixture : MainWindowFixture {
     void second()
     {
         p.clock.advance(1000);
-        window().tickRun();
+        window().launchService().tick();
     }
 
     QPointer<FrmRun> dialog;
@@ -118,7 +119,7 @@ void TestLaunch::confirm()
     }
     QVERIFY(f.answers.asked.isEmpty());
     QCOMPARE(f.text("LblRun"), kEnabled);
-    QCOMPARE(f.window().timedLaunch().RunSeconds(), seconds);
+    QCOMPARE(f.window().launchService().RunSeconds(), seconds);
     QVERIFY(f.child<QTimer>(u"TmrRun"_s)->isActive());
     QTRY_VERIFY(!f.dialog);
     QCOMPARE(f.stored(u"Run3"_s), u"/opt/tool"_s);
@@ -148,12 +149,12 @@ void TestLaunch::boxesFromTheStoreAreTheLaunchList()
                             kPlaceholder};
     for (int i = 0; i < 4; ++i) {
         QCOMPARE(f.box(i)->text(), boxes[i]);
-        QCOMPARE(f.window().timedLaunch().RunPath(i + 1), boxes[i]);
+        QCOMPARE(f.window().launchService().RunPath(i + 1), boxes[i]);
     }
     // A path typed by hand is what its slot opens.
     f.box(3)->end(false);
     QTest::keyClicks(f.box(3), u"x"_s);
-    QCOMPARE(f.window().timedLaunch().RunPath(4), kPlaceholder + u"x"_s);
+    QCOMPARE(f.window().launchService().RunPath(4), kPlaceholder + u"x"_s);
 
     // Both options stored "False": none chosen, and "确定添加" does nothing.
     Fixture g;
@@ -176,11 +177,11 @@ void TestLaunch::chooseFile()
     QCOMPARE(f.answers.filesAsked[0].title, u"打开程序"_s);
     QCOMPARE(f.answers.filesAsked[0].filter, u"所有文件(*.*)"_s + QChar(0) + u"*.*"_s);
     QCOMPARE(f.box(2)->text(), u"/usr/bin/my tool"_s);
-    QCOMPARE(f.window().timedLaunch().RunPath(3), u"/usr/bin/my tool"_s);
+    QCOMPARE(f.window().launchService().RunPath(3), u"/usr/bin/my tool"_s);
     // Cancelling the file dialog empties the slot and its box.
     f.field<QPushButton>(u"Command1_0"_s)->click();
     QCOMPARE(f.box(0)->text(), QString());
-    QCOMPARE(f.window().timedLaunch().RunPath(1), QString());
+    QCOMPARE(f.window().launchService().RunPath(1), QString());
 }
 
 void TestLaunch::notSavedIsNotArmed()
@@ -264,7 +265,7 @@ void TestLaunch::opensAtZero()
     f.openDialog();
     f.field<QTimeEdit>(u"DTPicker1"_s)->setTime(QTime(10, 0, 2));
     f.field<QPushButton>(u"Command2"_s)->click();
-    QCOMPARE(f.window().timedLaunch().RunSeconds(), 2);
+    QCOMPARE(f.window().launchService().RunSeconds(), 2);
     f.second();
     f.second();
     QCOMPARE(f.text("Label1_3"), u"00:00:00"_s);
@@ -289,7 +290,7 @@ void TestLaunch::opensAtZero()
 void TestLaunch::cancelByDoubleClick()
 {
     Fixture f;
-    f.window().armRun(3);
+    f.window().launchService().arm(3);
     f.second();
     QTest::mouseDClick(f.child(u"LblRun"_s), Qt::LeftButton);
     QCOMPARE(f.text("LblRun"), kDisabled);

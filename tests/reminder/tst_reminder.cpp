@@ -8,6 +8,7 @@
 #include "RealTimeWindow.h"
 #include "power/FrmShutPromt.h"
 #include "reminder/FrmPromt.h"
+#include "reminder/ReminderService.h"
 #include "settings/KeyLayout.h"
 #include "settings/ModReg.h"
 #include "ui/StoreError.h"
@@ -50,7 +51,7 @@ struct Fixture : MainWindowFixture {
     {
         p.clock.advance(1000);
         window().tickShut();
-        window().tickPromt();
+        window().reminderService().tick();
     }
     QString cardText() { return window().shutPromt()->findChild<QLabel*>(u"Label2"_s)->text(); }
     QPushButton* cardButton()
@@ -128,7 +129,7 @@ void TestReminder::dialogArms()
     }
     QVERIFY(f.answers.asked.isEmpty());
     QCOMPARE(f.text("LblPromt"), kEnabled);
-    QCOMPARE(f.window().timedReminder().PromtSeconds(), seconds);
+    QCOMPARE(f.window().reminderService().PromtSeconds(), seconds);
     QVERIFY(f.child<QTimer>(u"TmrPromt"_s)->isActive());
     QCOMPARE(f.stored("ProTime"), picker.toString(u"H:mm:ss"_s));
     QCOMPARE(f.stored("Promt"), message);
@@ -216,7 +217,7 @@ void TestReminder::firesInTheCard()
     QFETCH(QString, shown);
     Fixture f;
     f.store("Promt", u"旧的内容"_s);
-    f.window().armPromt(2);
+    f.window().reminderService().arm(2);
     QCOMPARE(f.text("Label1_1"), u"00:00:02"_s);
     // The message is read when it is due, not when it was set.
     f.store("Promt", message);
@@ -263,7 +264,7 @@ void TestReminder::acknowledge()
     for (int i = 0; i < secondsBeforeReminder; ++i)
         f.second();
     const bool warning = f.window().shutPromt() != nullptr;
-    f.window().armPromt(0);
+    f.window().reminderService().arm(0);
     f.second();
     QPointer<FrmShutPromt> card = f.window().shutPromt();
     QVERIFY(card);
@@ -298,7 +299,7 @@ void TestReminder::cardSharedOnTheRealTimers()
     RealTimeWindow t;
     t.reg.RegWriteString(Registry::LocalMachine, Key::Promt, u"Promt"_s, u"下班"_s);
     t.window().armShut({31, false}, u"关闭计算机"_s, 0);
-    t.window().armPromt(2);
+    t.window().reminderService().arm(2);
     auto card = [&t] { return t.window().shutPromt(); };
     auto buttonText = [&card] {
         return card() ? card()->findChild<QPushButton*>(u"Command1"_s)->text() : QString();
@@ -326,7 +327,7 @@ void TestReminder::cancelByDoubleClick()
 {
     Fixture f;
     f.store("Promt", u"下班"_s);
-    f.window().armPromt(5);
+    f.window().reminderService().arm(5);
     f.second();
     QTest::mouseDClick(f.child(u"LblPromt"_s), Qt::LeftButton);
     QCOMPARE(f.text("LblPromt"), kDisabled);
@@ -373,7 +374,7 @@ void TestReminder::dailyAtStartup()
     QCOMPARE(f.child<QTimer>(u"TmrPromt"_s)->isActive(), seconds >= 0);
     if (seconds < 0)
         return;
-    QCOMPARE(f.window().timedReminder().PromtSeconds(), seconds);
+    QCOMPARE(f.window().reminderService().PromtSeconds(), seconds);
     QCOMPARE(f.text("Label1_1"), u"00:01:00"_s);
     for (int i = 0; i <= seconds; ++i)
         f.second();
