@@ -8,8 +8,8 @@
 QString NativePlatform::storeLocation()
 {
     // The settings live in the registry itself, almost all of them below
-    // this key of the machine's hive.
-    return QStringLiteral("HKEY_LOCAL_MACHINE\\Software\\LantoShut");
+    // this key of the user's hive.
+    return QStringLiteral("HKEY_CURRENT_USER\\Software\\LantoShut");
 }
 
 std::unique_ptr<CodePage> nativeCodePage()
