@@ -1,7 +1,9 @@
 #!/usr/bin/env bash
 # Turns this checkout into a runnable Windows folder: build-windows/LantoShut/
 # with lantoshut.exe, its tools, the Qt and MinGW libraries they need, the
-# sound, the skin and the read-me.
+# sound, the skin and the read-me; then the installer
+# (build-windows/LantoShut-<version>-setup.exe) and a portable zip of the
+# folder (build-windows/LantoShut-<version>-win64.zip).
 #
 # The first run builds Qt for Windows from Debian's own qt6-base source
 # (40–50 minutes on 2 cores) into a cache folder under $XDG_CACHE_HOME;
@@ -32,7 +34,7 @@ SUDO=""
 # --- the cross tools -------------------------------------------------------
 bash "$root/scripts/install-deps.sh"
 packages=(g++-mingw-w64-x86-64-posix gcc-mingw-w64-x86-64-posix mingw-w64-x86-64-dev
-          binutils-mingw-w64-x86-64 wine64 dpkg-dev xz-utils)
+          binutils-mingw-w64-x86-64 wine64 dpkg-dev xz-utils nsis)
 missing=()
 for p in "${packages[@]}"; do
     dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
@@ -196,3 +198,17 @@ printf '[Paths]\nPrefix = .\nPlugins = plugins\nTranslations = translations\n' >
 # Debugging symbols stay in the build tree; the folder only needs the code.
 find "$dist" \( -name '*.exe' -o -name '*.dll' \) -exec x86_64-w64-mingw32-strip --strip-unneeded {} +
 echo "Windows folder: $dist ($(du -sh "$dist" | cut -f1))"
+
+# --- the installer and the portable zip --------------------------------------
+version=$(sed -n 's/^project(LantoShut VERSION \([0-9.]*\).*/\1/p' "$root/CMakeLists.txt")
+installer=$build/LantoShut-$version-setup.exe
+zip=$build/LantoShut-$version-win64.zip
+# The installer brings exactly the gathered files, and its uninstaller
+# removes exactly those.
+python3 "$root/packaging/windows/installer-files.py" "$dist" >"$build/installer-files.nsh"
+makensis -V2 -INPUTCHARSET UTF8 -DVERSION="$version" -DFILES="$build/installer-files.nsh" \
+    -DICON="$root/resources/windows/lantoshut.ico" -DOUTFILE="$installer" \
+    "$root/packaging/windows/lantoshut.nsi"
+rm -f "$zip"
+(cd "$build" && python3 -m zipfile -c "$zip" LantoShut)
+echo "Installer: $installer ($(du -h "$installer" | cut -f1)); portable: $zip ($(du -h "$zip" | cut -f1))"

@@ -40,9 +40,7 @@ constexpr char kStartErrorsVariable[] = "LANTOSHUT_START_ERRORS";
 
 int print(const QString& text, bool toStandardError, int exitCode)
 {
-    const QByteArray bytes = text.toLocal8Bit();
-    std::fwrite(bytes.constData(), 1, static_cast<size_t>(bytes.size()),
-                toStandardError ? stderr : stdout);
+    NativePlatform::writeOutput(text, toStandardError);
     return exitCode;
 }
 

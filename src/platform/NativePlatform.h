@@ -35,6 +35,13 @@ public:
     // to be reaped counts as ended).
     static bool processRunning(qint64 pid);
 
+    // Writes the command line's answer to standard output or standard
+    // error as the user will read it: in the system's own code page where
+    // the output goes to a file or a pipe, as text where it goes to a
+    // terminal. A window program started from a console on Windows has no
+    // output of its own and writes to that console.
+    static void writeOutput(const QString& text, bool toStandardError);
+
     // Where this user's settings live (a file, or a registry key). It also
     // names the single instance, so that one program runs per store.
     static QString storeLocation();

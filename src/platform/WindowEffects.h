@@ -23,4 +23,7 @@ public:
     // that is down now stays down, as if its title bar were dragged. False
     // when the window system cannot.
     virtual bool startMove(QWidget& window) = 0;
+    // A window the program has no place of its own for, before it is first
+    // shown: where the window system puts a new window of its kind.
+    virtual void placeAsNew(QWidget& window) = 0;
 };

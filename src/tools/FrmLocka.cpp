@@ -139,16 +139,16 @@ void FrmLocka::placeFromStore()
     const auto stored = ClockFace::storedPosition(
         m_reg.RegReadString(Registry::LocalMachine, Key::Loction, QStringLiteral("Left")),
         m_reg.RegReadString(Registry::LocalMachine, Key::Loction, QStringLiteral("Top")));
-    if (!stored)
-        return;
     // A place that no screen shows any more (a monitor gone, another
     // resolution, a damaged value) is dropped: the window system places the
     // clock as a new window instead of where no one can reach it.
     QList<QRect> screens;
     for (const QScreen* screen : QGuiApplication::screens())
         screens << screen->geometry();
-    if (ClockFace::reachable(QRect(*stored, kSize), screens))
+    if (stored && ClockFace::reachable(QRect(*stored, kSize), screens))
         move(*stored);
+    else
+        m_effects.placeAsNew(*this);
 }
 
 void FrmLocka::tick()

@@ -25,10 +25,13 @@ public:
         return true;
     }
 
+    void placeAsNew(QWidget& window) override { placedAsNew << &window; }
+
     QHash<const QWidget*, int> opacity;
     int opacityCalls = 0;
     QHash<const QWidget*, unsigned int> colourKey;
     int colourKeyCalls = 0;
     QHash<const QWidget*, bool> topmost;
     QList<const QWidget*> moves;
+    QList<const QWidget*> placedAsNew;
 };

@@ -214,6 +214,7 @@ void TstFrmLocka::unreachablePlaceIsDropped()
     FrmLocka* clock = f.open();
     // Not placed by us: the window system puts it where a new window goes.
     QCOMPARE(clock->testAttribute(Qt::WA_Moved), placed);
+    QCOMPARE(f.p.windowEffects.placedAsNew.contains(clock), !placed);
     if (placed) {
         QCOMPARE(clock->pos(), ClockFace::storedPosition(left, top).value());
     }

@@ -1,7 +1,8 @@
 #!/bin/bash
 # lantoshut-reg.exe on Wine's registry: a Chinese value set, read, exported,
 # deleted and imported again, and stored as UTF-16 REG_SZ in the registry
-# itself. Runs in a private Wine prefix that it removes again.
+# itself, below the user's hive. Runs in a private Wine prefix that it
+# removes again.
 #
 #   tests/windows/regtool.sh BIN_FOLDER
 #
@@ -64,10 +65,16 @@ check "import" 0 "$(status import "$(winepath -w "$work/out.reg" 2>/dev/null || 
 check "imported value reads back" "$text" "$(reg query HKLM "$key" Prompt)"
 check "imported bytes" "$bytes" "$(reg query HKLM "$key" Prompt --bytes)"
 
+# The program's key named below the machine's hive is the user's own key:
+# the same value under either name.
+check "the user's key is the same key" "$text" "$(reg query HKCU "$key" Prompt)"
+
 # The registry itself holds the text as UTF-16 REG_SZ of exactly its
-# characters, read from the hive file Wine writes when its server ends.
+# characters in the user's hive, and nothing in the machine's, read from
+# the hive files Wine writes when its server ends.
 "$wineserver" -w
-stored=$(python3 - "$WINEPREFIX/system.reg" <<'PY'
+stored_in() {
+python3 - "$1" <<'PY'
 import re, sys
 text = open(sys.argv[1], encoding="utf-8", errors="replace").read().replace("\\\n  ", "")
 section = re.search(r"^\[Software\\\\LantoShut\\\\Promt\].*?(?=^\[|\Z)", text, re.M | re.S | re.I)
@@ -82,8 +89,9 @@ elif value.startswith('"'):
 else:
     print("none:", value)
 PY
-)
-check "stored as UTF-16 REG_SZ without a terminator" "REG_SZ $text" "$stored"
+}
+check "stored as UTF-16 REG_SZ without a terminator" "REG_SZ $text" "$(stored_in "$WINEPREFIX/user.reg")"
+check "nothing below the machine's hive" "none: " "$(stored_in "$WINEPREFIX/system.reg")"
 
 if [ "$failures" -ne 0 ]; then
     echo "$failures check(s) failed" >&2

@@ -6,6 +6,8 @@
 
 #include <QFile>
 
+#include <cstdio>
+
 QString NativePlatform::storeLocation()
 {
     return defaultStorePath();
@@ -20,6 +22,14 @@ std::unique_ptr<BalloonText> nativeBalloonText()
 {
     // The session bus Qt's tray icon lives on, where it does.
     return std::make_unique<NotificationBalloonText>(QDBusConnection::sessionBus());
+}
+
+void NativePlatform::writeOutput(const QString& text, bool toStandardError)
+{
+    const QByteArray bytes = text.toLocal8Bit();
+    std::FILE* stream = toStandardError ? stderr : stdout;
+    std::fwrite(bytes.constData(), 1, static_cast<size_t>(bytes.size()), stream);
+    std::fflush(stream);
 }
 
 bool NativePlatform::displayNamed()

@@ -14,4 +14,6 @@ public:
     void setColourKey(QWidget& window, unsigned int key) override;
     void setTopmost(QWidget& window, bool on) override;
     bool startMove(QWidget& window) override;
+    // The window manager places it.
+    void placeAsNew(QWidget&) override {}
 };

@@ -8,12 +8,28 @@
 
 namespace {
 
-// The program's own keys below each hive.
+// The program's own key. The settings address it below the machine's hive,
+// but a program that is not elevated may not write there, so it is kept
+// below the user's hive: every user has settings that save.
 const wchar_t kProgramKey[] = L"Software\\LantoShut";
+const QString kProgramPath = QStringLiteral("Software\\LantoShut");
+// Set on the user's key while the machine's settings are copied into it; a
+// copy that was cut off is made again at the next start.
+const wchar_t kImportPending[] = L"ImportPending";
 
-HKEY hiveKey(Registry::Hive hive)
+bool isProgramKey(const QString& path)
 {
-    return hive == Registry::LocalMachine ? HKEY_LOCAL_MACHINE : HKEY_CURRENT_USER;
+    return path.compare(kProgramPath, Qt::CaseInsensitive) == 0 ||
+           (path.startsWith(kProgramPath, Qt::CaseInsensitive) &&
+            path.at(kProgramPath.size()) == QLatin1Char('\\'));
+}
+
+// The registry key a hive and path of the store stand for.
+HKEY hiveKey(Registry::Hive hive, const QString& path)
+{
+    if (hive == Registry::CurrentUser || isProgramKey(path))
+        return HKEY_CURRENT_USER;
+    return HKEY_LOCAL_MACHINE;
 }
 
 HKEY native(Registry::Handle key)
@@ -71,6 +87,59 @@ long setRaw(HKEY key, const QString& name, std::uint32_t type, const QByteArray&
                           static_cast<DWORD>(raw.size()));
 }
 
+// Every value and subkey of from into to. Each value keeps exactly its
+// bytes, which the system's own tree copy does not promise for a text
+// without its terminator.
+LSTATUS copyTree(HKEY from, HKEY to)
+{
+    std::wstring name(Registry::MaxValueNameLength + 1, L'\0');
+    for (DWORD index = 0;; ++index) {
+        DWORD length = static_cast<DWORD>(name.size());
+        DWORD type = 0;
+        DWORD size = 0;
+        LSTATUS rc =
+            RegEnumValueW(from, index, name.data(), &length, nullptr, &type, nullptr, &size);
+        if (rc == ERROR_NO_MORE_ITEMS)
+            break;
+        if (rc != ERROR_SUCCESS)
+            return rc;
+        QByteArray data(static_cast<qsizetype>(size), '\0');
+        length = static_cast<DWORD>(name.size());
+        rc = RegEnumValueW(from, index, name.data(), &length, nullptr, &type,
+                           reinterpret_cast<BYTE*>(data.data()), &size);
+        if (rc != ERROR_SUCCESS)
+            return rc;
+        data.resize(static_cast<qsizetype>(size));
+        rc = setRaw(to, QString::fromWCharArray(name.data(), static_cast<qsizetype>(length)), type,
+                    data);
+        if (rc != ERROR_SUCCESS)
+            return rc;
+    }
+    wchar_t child[Registry::MaxKeyNameLength + 1];
+    for (DWORD index = 0;; ++index) {
+        DWORD length = Registry::MaxKeyNameLength + 1;
+        LSTATUS rc = RegEnumKeyExW(from, index, child, &length, nullptr, nullptr, nullptr, nullptr);
+        if (rc == ERROR_NO_MORE_ITEMS)
+            return ERROR_SUCCESS;
+        if (rc != ERROR_SUCCESS)
+            return rc;
+        HKEY source = nullptr;
+        HKEY target = nullptr;
+        rc = RegOpenKeyExW(from, child, 0, KEY_READ, &source);
+        if (rc == ERROR_SUCCESS)
+            rc = RegCreateKeyExW(to, child, 0, nullptr, REG_OPTION_NON_VOLATILE, KEY_ALL_ACCESS,
+                                 nullptr, &target, nullptr);
+        if (rc == ERROR_SUCCESS)
+            rc = copyTree(source, target);
+        if (source)
+            RegCloseKey(source);
+        if (target)
+            RegCloseKey(target);
+        if (rc != ERROR_SUCCESS)
+            return rc;
+    }
+}
+
 } // namespace
 
 WinRegistry::WinRegistry(const CodePage& codePage) : m_codePage(codePage) {}
@@ -98,7 +167,8 @@ long WinRegistry::openKey(Hive hive, const QString& path, Handle* key)
     // As much access as this user has: reading needs no more, and a write
     // the user may not make fails with 5 on the write itself.
     HKEY opened = nullptr;
-    const LSTATUS rc = RegOpenKeyExW(hiveKey(hive), wide(joined), 0, MAXIMUM_ALLOWED, &opened);
+    const LSTATUS rc =
+        RegOpenKeyExW(hiveKey(hive, joined), wide(joined), 0, MAXIMUM_ALLOWED, &opened);
     if (rc != ERROR_SUCCESS)
         return rc;
     *key = track(opened, hive, joined);
@@ -116,7 +186,7 @@ long WinRegistry::createKey(Hive hive, const QString& path, Handle* key)
     const QString joined = segments.join(QLatin1Char('\\'));
     HKEY created = nullptr;
     const LSTATUS rc =
-        RegCreateKeyExW(hiveKey(hive), wide(joined), 0, nullptr, REG_OPTION_NON_VOLATILE,
+        RegCreateKeyExW(hiveKey(hive, joined), wide(joined), 0, nullptr, REG_OPTION_NON_VOLATILE,
                         MAXIMUM_ALLOWED, nullptr, &created, nullptr);
     if (rc != ERROR_SUCCESS)
         return rc;
@@ -127,7 +197,7 @@ long WinRegistry::createKey(Hive hive, const QString& path, Handle* key)
 long WinRegistry::createPath(Hive hive, const QStringList& segments, Handle* key)
 {
     // One level at a time, so that a rollback knows every key the batch made.
-    HKEY parent = hiveKey(hive);
+    HKEY parent = hiveKey(hive, segments.join(QLatin1Char('\\')));
     bool ownParent = false;
     QString path;
     for (const QString& segment : segments) {
@@ -260,11 +330,11 @@ void WinRegistry::rollbackBatch()
     // keys the batch made go again, children before their parents.
     for (auto it = m_undo.crbegin(); it != m_undo.crend(); ++it) {
         if (it->keyMade) {
-            RegDeleteKeyW(hiveKey(it->hive), wide(it->path));
+            RegDeleteKeyW(hiveKey(it->hive, it->path), wide(it->path));
             continue;
         }
         HKEY key = nullptr;
-        if (RegOpenKeyExW(hiveKey(it->hive), wide(it->path), 0, KEY_SET_VALUE, &key) !=
+        if (RegOpenKeyExW(hiveKey(it->hive, it->path), wide(it->path), 0, KEY_SET_VALUE, &key) !=
             ERROR_SUCCESS)
             continue;
         if (it->existed)
@@ -328,18 +398,59 @@ long WinRegistry::values(Handle key, QList<ValueInfo>* values)
     return Success;
 }
 
+void adoptMachineSettings()
+{
+    HKEY user = nullptr;
+    LSTATUS rc = RegOpenKeyExW(HKEY_CURRENT_USER, kProgramKey, 0, KEY_READ, &user);
+    if (rc == ERROR_SUCCESS) {
+        const bool cutOff = RegQueryValueExW(user, kImportPending, nullptr, nullptr, nullptr,
+                                             nullptr) == ERROR_SUCCESS;
+        RegCloseKey(user);
+        if (!cutOff)
+            return;
+        RegDeleteTreeW(HKEY_CURRENT_USER, kProgramKey);
+    } else if (rc != ERROR_FILE_NOT_FOUND) {
+        return;
+    }
+    // Read only: the machine's key stays as it is for whoever else uses it.
+    HKEY machine = nullptr;
+    if (RegOpenKeyExW(HKEY_LOCAL_MACHINE, kProgramKey, 0, KEY_READ, &machine) != ERROR_SUCCESS)
+        return; // a first start: the defaults are written as usual
+    HKEY made = nullptr;
+    DWORD disposition = 0;
+    rc = RegCreateKeyExW(HKEY_CURRENT_USER, kProgramKey, 0, nullptr, REG_OPTION_NON_VOLATILE,
+                         KEY_ALL_ACCESS, nullptr, &made, &disposition);
+    if (rc == ERROR_SUCCESS && disposition == REG_CREATED_NEW_KEY) {
+        const BYTE pending[] = {'1', 0, 0, 0};
+        rc = RegSetValueExW(made, kImportPending, 0, REG_SZ, pending, sizeof pending);
+        if (rc == ERROR_SUCCESS)
+            rc = copyTree(machine, made);
+        if (rc == ERROR_SUCCESS)
+            rc = RegDeleteValueW(made, kImportPending);
+    }
+    if (made)
+        RegCloseKey(made);
+    RegCloseKey(machine);
+    // Half a copy is worse than none: the next start tries again.
+    if (rc != ERROR_SUCCESS && disposition == REG_CREATED_NEW_KEY)
+        RegDeleteTreeW(HKEY_CURRENT_USER, kProgramKey);
+}
+
 WindowsStore openWindowsStore(const CodePage& codePage)
 {
+    adoptMachineSettings();
     WindowsStore store;
     store.registry = std::make_unique<WinRegistry>(codePage);
-    // Whether this user may write the program's keys, asked without making
-    // or changing any: the key itself, or before the first run the folder
-    // it will be made in.
+    // Whether this user may write the program's key, asked without making
+    // or changing any: the key itself, or before the first run the nearest
+    // key it will be made in.
     HKEY key = nullptr;
     LSTATUS rc =
-        RegOpenKeyExW(HKEY_LOCAL_MACHINE, kProgramKey, 0, KEY_SET_VALUE | KEY_CREATE_SUB_KEY, &key);
+        RegOpenKeyExW(HKEY_CURRENT_USER, kProgramKey, 0, KEY_SET_VALUE | KEY_CREATE_SUB_KEY, &key);
     if (rc == ERROR_FILE_NOT_FOUND)
-        rc = RegOpenKeyExW(HKEY_LOCAL_MACHINE, L"Software", 0, KEY_CREATE_SUB_KEY, &key);
+        rc = RegOpenKeyExW(HKEY_CURRENT_USER, L"Software", 0, KEY_CREATE_SUB_KEY, &key);
+    if (rc == ERROR_FILE_NOT_FOUND)
+        rc = RegOpenKeyExW(HKEY_CURRENT_USER, nullptr, 0, KEY_CREATE_SUB_KEY, &key);
     if (rc == ERROR_SUCCESS) {
         RegCloseKey(key);
         return store;

@@ -79,10 +79,18 @@ private:
     QList<Undo> m_undo;
 };
 
-// The machine's settings as the app opens them: the registry, and whether
-// this user may change the program's keys (writing below HKEY_LOCAL_MACHINE
-// takes an administrator; everyone else reads them and gets code 5 on
-// every write).
+// The program's key HKEY_LOCAL_MACHINE\Software\LantoShut is kept for each
+// user as HKEY_CURRENT_USER\Software\LantoShut: the store still names it
+// by the machine's hive (and so do .reg files and lantoshut-reg), the
+// registry holds it where an ordinary user may write.
+//
+// Before the user has such a key, what an earlier build kept below the
+// machine's hive (when it ran elevated) is copied to it once, read only;
+// with neither, the first start writes the defaults as usual.
+void adoptMachineSettings();
+
+// The settings as the app opens them: the registry (the machine's settings
+// adopted first), and whether this user may change the program's key.
 struct WindowsStore : StoreState {
     std::unique_ptr<WinRegistry> registry;
 };

@@ -2,7 +2,6 @@
 // key this user may not change fails on the write itself.
 
 #include "platform/ToolStore.h"
-
 #include "platform/windows/WinCodePage.h"
 #include "platform/windows/WinRegistry.h"
 
@@ -18,7 +17,7 @@ const QString kProgramKey = QStringLiteral("Software\\LantoShut");
 
 class WinToolStore final : public ToolStore {
 public:
-    WinToolStore() : m_registry(m_codePage) {}
+    WinToolStore() : m_registry(m_codePage) { adoptMachineSettings(); }
 
     Registry& registry() override { return m_registry; }
     bool isReadOnly() const override { return false; }
@@ -27,8 +26,9 @@ public:
     {
         QList<KeyInfo> result;
         if (allHives) {
+            // The user's key of the program is the one named below the
+            // machine's hive: listed once, under that name.
             addTree(Registry::LocalMachine, kProgramKey, &result);
-            addTree(Registry::CurrentUser, kProgramKey, &result);
         } else {
             // A bare hive stands for the program's keys in it, not the
             // whole hive.
@@ -52,8 +52,7 @@ public:
     {
         switch (code) {
         case Registry::AccessDenied:
-            return QStringLiteral("access denied; the settings below HKEY_LOCAL_MACHINE can only "
-                                  "be changed by an administrator");
+            return QStringLiteral("access denied; this user may not change that key");
         case Registry::BadPathname:
         case Registry::NameTooLong:
         case Registry::KeyTooDeep:

@@ -4,6 +4,7 @@
 
 #include <QEvent>
 #include <QGuiApplication>
+#include <QScreen>
 #include <QVariant>
 #include <QWidget>
 #include <QWindow>
@@ -115,6 +116,15 @@ void WinWindowEffects::setTopmost(QWidget& window, bool on)
     // Qt sets the layered attributes anew when the flags change.
     if (window.property(kFollowedProperty).toBool())
         applyLayered(window);
+}
+
+void WinWindowEffects::placeAsNew(QWidget& window)
+{
+    // Qt would put the window in the middle of the screen, where a first
+    // start's main window lies over it and hides it. Windows itself puts a
+    // new borderless window at the corner of the work area.
+    if (const QScreen* screen = QGuiApplication::primaryScreen())
+        window.move(screen->availableGeometry().topLeft());
 }
 
 bool WinWindowEffects::startMove(QWidget& window)

@@ -15,6 +15,7 @@ public:
     void setColourKey(QWidget& window, unsigned int key) override;
     void setTopmost(QWidget& window, bool on) override;
     bool startMove(QWidget& window) override;
+    void placeAsNew(QWidget& window) override;
 
     // 0xRRGGBB as the COLORREF Windows compares pixels with: 0x00BBGGRR.
     static std::uint32_t colorRef(unsigned int rgb);

@@ -2,8 +2,7 @@
 // result codes over UTF-16 REG_SZ values, what other programs' values read
 // as, the registry's limits, and imports that land whole or not at all.
 // Everything happens below a key of the current user that each test
-// removes again; the machine's hive is redirected there where a test needs
-// it.
+// removes again; both hives are redirected there where a test needs it.
 
 #include "StoreEncodingCases.h"
 #include "platform/windows/WinCodePage.h"
@@ -90,7 +89,9 @@ private Q_SLOTS:
     void registryLimits_data();
     void registryLimits();
     void modRegRulesOverTheRegistry();
-    void firstRunDefaultsInTheMachineHive();
+    void firstRunDefaultsInTheUserHive();
+    void machineSettingsAdoptedOnce_data();
+    void machineSettingsAdoptedOnce();
     void failedImportChangesNothing();
     void listsKeysAndValues();
     void storeOpensWritable();
@@ -113,7 +114,9 @@ private:
     WinCodePage m_codePage;
     std::unique_ptr<WinRegistry> m_registry;
     std::unique_ptr<ModReg> m_reg;
-    bool m_machineRedirected = false;
+    void moveHives();
+    void writeMachine(const QString& path, const QString& name, const QString& text);
+    bool m_hivesMoved = false;
 };
 
 void TestWinRegistry::init()
@@ -128,9 +131,11 @@ void TestWinRegistry::cleanup()
 {
     m_reg.reset();
     m_registry.reset();
-    if (m_machineRedirected)
+    if (m_hivesMoved) {
         RegOverridePredefKey(HKEY_LOCAL_MACHINE, nullptr);
-    m_machineRedirected = false;
+        RegOverridePredefKey(HKEY_CURRENT_USER, nullptr);
+    }
+    m_hivesMoved = false;
     QCOMPARE(RegDeleteTreeW(HKEY_CURRENT_USER, wide(m_root)), ERROR_SUCCESS);
     // Gone with the last test process that used it.
     RegDeleteKeyW(HKEY_CURRENT_USER, wide(kTestRoot));
@@ -367,36 +372,128 @@ void TestWinRegistry::modRegRulesOverTheRegistry()
     QCOMPARE(m_reg->RegLastError(), ModReg::EmptyKeyPath);
 }
 
-void TestWinRegistry::firstRunDefaultsInTheMachineHive()
+// Each hive moved, for this process, to a key of the test: the user's
+// writable, the machine's opened read only, as an ordinary user meets it.
+void TestWinRegistry::moveHives()
 {
-    // The machine's hive, moved for this process to a key of the test.
+    HKEY user = nullptr;
     HKEY machine = nullptr;
     QCOMPARE(RegCreateKeyExW(HKEY_CURRENT_USER, wide(key(QStringLiteral("HKLM"))), 0, nullptr, 0,
                              KEY_ALL_ACCESS, nullptr, &machine, nullptr),
              ERROR_SUCCESS);
-    QCOMPARE(RegOverridePredefKey(HKEY_LOCAL_MACHINE, machine), ERROR_SUCCESS);
-    m_machineRedirected = true;
     RegCloseKey(machine);
+    QCOMPARE(
+        RegOpenKeyExW(HKEY_CURRENT_USER, wide(key(QStringLiteral("HKLM"))), 0, KEY_READ, &machine),
+        ERROR_SUCCESS);
+    QCOMPARE(RegCreateKeyExW(HKEY_CURRENT_USER, wide(key(QStringLiteral("HKCU"))), 0, nullptr, 0,
+                             KEY_ALL_ACCESS, nullptr, &user, nullptr),
+             ERROR_SUCCESS);
+    QCOMPARE(RegOverridePredefKey(HKEY_LOCAL_MACHINE, machine), ERROR_SUCCESS);
+    QCOMPARE(RegOverridePredefKey(HKEY_CURRENT_USER, user), ERROR_SUCCESS);
+    m_hivesMoved = true;
+    RegCloseKey(machine);
+    RegCloseKey(user);
+}
 
-    QCOMPARE(m_reg->GetFirstRunMark(), QString());
-    m_reg->InitDefaultSettings();
-    m_reg->MarkFirstRunDone();
-    QCOMPARE(m_reg->GetFirstRunMark(), QStringLiteral("Yes"));
-    QCOMPARE(m_reg->RegReadString(Registry::LocalMachine, Key::RunPath, QStringLiteral("Run4")),
-             QStringLiteral("点击添加添加程序路径..."));
-    QCOMPARE(m_reg->RegReadString(Registry::LocalMachine, Key::Promt, QStringLiteral("Prompt")),
+// What an earlier build left below the machine's hive, written as it wrote
+// it, past the read-only view the test gives the program.
+void TestWinRegistry::writeMachine(const QString& path, const QString& name, const QString& text)
+{
+    QVERIFY(!m_hivesMoved);
+    const QString machinePath = key(QStringLiteral("HKLM\\")) + path;
+    QVERIFY(m_reg->RegCreateKeyPath(HKCU, machinePath));
+    QVERIFY(m_reg->RegWriteString(HKCU, machinePath, name, text));
+}
+
+void TestWinRegistry::firstRunDefaultsInTheUserHive()
+{
+    moveHives();
+    const WindowsStore store = openWindowsStore(m_codePage);
+    QCOMPARE(store.notice, StoreState::Notice::None);
+    ModReg reg(*store.registry, m_codePage);
+    QCOMPARE(reg.GetFirstRunMark(), QString());
+    reg.InitDefaultSettings();
+    reg.MarkFirstRunDone();
+    QCOMPARE(reg.GetFirstRunMark(), QStringLiteral("Yes"));
+    QCOMPARE(reg.RegReadString(Registry::LocalMachine, Key::Promt, QStringLiteral("Prompt")),
              QStringLiteral("在这里输入您要提醒的内容。。。"));
-
-    RegOverridePredefKey(HKEY_LOCAL_MACHINE, nullptr);
-    m_machineRedirected = false;
-    const QString first = key(QStringLiteral("HKLM\\")) + Key::First;
-    const Native mark = readNative(HKEY_CURRENT_USER, first, QStringLiteral("Main"));
+    // A save of several values, with the machine's hive closed to writes.
+    {
+        ModReg::WriteBatch batch(reg);
+        QVERIFY(reg.RegWriteString(Registry::LocalMachine, Key::Shut, QStringLiteral("Style"),
+                                   QStringLiteral("2")));
+        QVERIFY(reg.RegWriteString(Registry::LocalMachine, Key::Part, QStringLiteral("check1"),
+                                   QStringLiteral("1")));
+        QVERIFY(batch.commit());
+    }
+    const Native mark = readNative(HKEY_CURRENT_USER, Key::First, QStringLiteral("Main"));
     QCOMPARE(mark.type, DWORD(REG_SZ));
     QCOMPARE(mark.data, utf16(QString(QStringLiteral("Yes") + QString(3, QChar(u'\0')))));
-    QCOMPARE(readNative(HKEY_CURRENT_USER, key(QStringLiteral("HKLM\\")) + Key::RunPath,
-                        QStringLiteral("Run1"))
-                 .data,
-             utf16(QStringLiteral("点击添加添加程序路径...") + QString(3, QChar(u'\0'))));
+    QCOMPARE(m_reg->RegReadString(Registry::CurrentUser, Key::Shut, QStringLiteral("Style")),
+             QStringLiteral("2"));
+    QCOMPARE(readNative(HKEY_LOCAL_MACHINE, Key::Root, QString()).rc, long(ERROR_FILE_NOT_FOUND));
+}
+
+void TestWinRegistry::machineSettingsAdoptedOnce_data()
+{
+    QTest::addColumn<QString>("userBefore"); // "", "kept" or "cut off"
+    QTest::addColumn<bool>("machineBefore");
+    QTest::addColumn<QString>("style");
+
+    QTest::newRow("adopted when the user has no key") << QString() << true << "1";
+    QTest::newRow("never over the user's own key") << "kept" << true << "2";
+    QTest::newRow("a copy cut off is made again") << "cut off" << true << "1";
+    QTest::newRow("neither: nothing made before the defaults") << QString() << false << QString();
+}
+
+void TestWinRegistry::machineSettingsAdoptedOnce()
+{
+    QFETCH(QString, userBefore);
+    QFETCH(bool, machineBefore);
+    QFETCH(QString, style);
+    if (machineBefore) {
+        writeMachine(Key::Shut, QStringLiteral("Style"), QStringLiteral("1"));
+        writeMachine(Key::Promt, QStringLiteral("Prompt"), QStringLiteral("交报告"));
+    }
+    // The user's key as this build leaves it, or as a copy cut off leaves it.
+    const QString user = key(QStringLiteral("HKCU\\"));
+    if (!userBefore.isEmpty()) {
+        QVERIFY(m_reg->RegCreateKeyPath(HKCU, user + Key::Shut));
+        QVERIFY(m_reg->RegWriteString(HKCU, user + Key::Shut, QStringLiteral("Style"),
+                                      QStringLiteral("2")));
+    }
+    if (userBefore == QStringLiteral("cut off"))
+        QVERIFY(m_reg->RegWriteString(HKCU, user + Key::Root, QStringLiteral("ImportPending"),
+                                      QStringLiteral("1")));
+    moveHives();
+    const Native machineStyle = readNative(HKEY_LOCAL_MACHINE, Key::Shut, QStringLiteral("Style"));
+
+    {
+        const WindowsStore store = openWindowsStore(m_codePage);
+        ModReg reg(*store.registry, m_codePage);
+        QCOMPARE(reg.RegReadString(Registry::LocalMachine, Key::Shut, QStringLiteral("Style")),
+                 style);
+        if (!machineBefore) {
+            QCOMPARE(readNative(HKEY_CURRENT_USER, Key::Root, QString()).rc,
+                     long(ERROR_FILE_NOT_FOUND));
+            return;
+        }
+        QCOMPARE(readNative(HKEY_CURRENT_USER, Key::Root, QStringLiteral("ImportPending")).rc,
+                 long(ERROR_FILE_NOT_FOUND));
+        if (userBefore != QStringLiteral("kept"))
+            QCOMPARE(
+                reg.RegReadString(Registry::LocalMachine, Key::Promt, QStringLiteral("Prompt")),
+                QStringLiteral("交报告"));
+        QVERIFY(reg.RegWriteString(Registry::LocalMachine, Key::Shut, QStringLiteral("Style"),
+                                   QStringLiteral("3")));
+    }
+    // The machine's key is read, never changed; a later start leaves the
+    // user's key alone.
+    QCOMPARE(readNative(HKEY_LOCAL_MACHINE, Key::Shut, QStringLiteral("Style")).data,
+             machineStyle.data);
+    adoptMachineSettings();
+    QCOMPARE(m_reg->RegReadString(Registry::LocalMachine, Key::Shut, QStringLiteral("Style")),
+             QStringLiteral("3"));
 }
 
 void TestWinRegistry::failedImportChangesNothing()
