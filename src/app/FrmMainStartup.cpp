@@ -4,6 +4,7 @@
 #include "hotkeys/ModHotKey.h"
 #include "platform/Clock.h"
 #include "settings/ModReg.h"
+#include "shutdown/ShutdownService.h"
 #include "timing/TimeText.h"
 #include "tools/DeskTools.h"
 #include "ui/AppFiles.h"
@@ -53,7 +54,7 @@ void FrmMain::load(const QString& storeNotice, bool inTray)
     // The reminder, the timed power action, the desktop tools and the
     // hotkeys are brought back here, in that order, as they come in.
     rearmPromt();
-    rearmShut();
+    m_shutService->rearmAtStartup();
     m_tools->openAtStartup();
 
     m_modHotKey->registerStored();
