@@ -24,16 +24,30 @@ QTimer* ShutdownService::secondTimer(const char* name, void (ShutdownService::*t
 
 void ShutdownService::syncTimers()
 {
-    // Both from the same reading, TmrFree a moment first: see tickShut.
-    const int ms = m_shut.msToNextTick();
-    if (m_shut.watchingIdle())
-        m_tmrFree->start(ms);
-    else
-        m_tmrFree->stop();
+    restartTmrShut();
+    restartTmrFree();
+}
+
+// Each timer sets only its own next tick. TmrShut and TmrFree fall due at
+// the same instant, so the program wakes once for both; if a tick of one
+// restarted the other, the one that happens to come second would be pushed
+// a second on every time and never tick at all.
+void ShutdownService::restartTmrShut()
+{
+    // Just after the turn of the second, together with the clock of the
+    // panel: one wake-up a second for all of them.
     if (m_shut.counting())
-        m_tmrShut->start(ms);
+        m_tmrShut->start(m_shut.msToNextTick());
     else
         m_tmrShut->stop();
+}
+
+void ShutdownService::restartTmrFree()
+{
+    if (m_shut.watchingIdle())
+        m_tmrFree->start(m_shut.msToNextWatch());
+    else
+        m_tmrFree->stop();
 }
 
 void ShutdownService::arm(const ShutSchedule::Arming& arming, const QString& actionText,
@@ -86,29 +100,13 @@ void ShutdownService::tickShut()
         DoShutAction();
         return;
     }
-    // Just after the next turn of the second, with the clock of the panel.
-    const int ms = m_shut.msToNextTick();
-    // In the idle mode TmrFree falls due at the same turn, but the program
-    // wakes once for both only when their deadlines agree to well under a
-    // millisecond, which two timers that each work out their own interval
-    // never do. So once TmrFree has had its tick of this turn (it is due a
-    // moment before TmrShut), it is started again together with TmrShut,
-    // just before it. One that has still to tick is left alone: started
-    // again now, it would lose its tick, and would every second.
-    if (m_tmrFree->isActive() && m_tmrFree->remainingTime() > ms / 2)
-        m_tmrFree->start(ms);
-    m_tmrShut->start(ms);
+    restartTmrShut();
 }
 
 void ShutdownService::tickFree()
 {
     m_shut.watchIdle();
-    // Its own next tick, in case TmrShut does not take it along (a timer of
-    // the same turn need not come first on every system).
-    if (m_shut.watchingIdle())
-        m_tmrFree->start(m_shut.msToNextWatch());
-    else
-        m_tmrFree->stop();
+    restartTmrFree();
 }
 
 void ShutdownService::DoShutAction()

@@ -66,9 +66,10 @@ Q_SIGNALS:
 
 private:
     QTimer* secondTimer(const char* name, void (ShutdownService::*tick)());
-    // Starts or stops each timer as the state asks, both due at the next
-    // turn of the second.
+    // Starts or stops each timer as the state asks.
     void syncTimers();
+    void restartTmrShut();
+    void restartTmrFree();
 
     TimedShutdown m_shut;
     Power& m_power;

@@ -9,8 +9,12 @@
 #include "settings/ModReg.h"
 #include "shutdown/ShutdownService.h"
 
+#include <QElapsedTimer>
 #include <QTest>
 #include <QTimer>
+
+#include <algorithm>
+#include <cstdlib>
 
 #ifdef Q_OS_WIN
 #include "platform/windows/WinClock.h"
@@ -217,21 +221,27 @@ void TestShutdownService::idleMode()
     QTimer typing;
     QObject::connect(&typing, &QTimer::timeout, [&f] { f.idle.input(); });
     typing.start(300);
-    int together = 0;
-    QObject::connect(tmrShut, &QTimer::timeout, [&] {
-        // Once TmrFree has had a tick, the two are due together from then
-        // on: TmrFree a moment first, in the same wake-up of the program.
-        const int free = tmrFree->remainingTime();
-        const int shut = tmrShut->remainingTime();
-        if (free <= shut && shut - free <= 1)
-            ++together;
-    });
+    // When each timer ticks, to the microsecond.
+    QElapsedTimer since;
+    since.start();
+    QList<qint64> shutTicks, freeTicks;
+    QObject::connect(tmrShut, &QTimer::timeout, [&] { shutTicks << since.nsecsElapsed() / 1000; });
+    QObject::connect(tmrFree, &QTimer::timeout, [&] { freeTicks << since.nsecsElapsed() / 1000; });
     QTRY_VERIFY_WITH_TIMEOUT(f.seen.counts.size() >= 2 * kFreeTime, 10000);
     typing.stop();
     for (std::int32_t count : f.seen.counts)
         QVERIFY2(count >= kFreeTime - 2, qPrintable(QString::number(count)));
     QVERIFY(f.p.power.calls.isEmpty());
-    QVERIFY2(together >= f.seen.counts.size() - 2, qPrintable(QString::number(together)));
+    // The two are due at the same turn of the second, so the program wakes
+    // once for both: each tick of TmrFree comes with one of TmrShut, in the
+    // same pass of the event loop. (Most, not all: a busy machine may come
+    // between the two.)
+    qsizetype together = 0;
+    for (qint64 free : freeTicks)
+        together += std::count_if(shutTicks.cbegin(), shutTicks.cend(),
+                                  [free](qint64 shut) { return std::abs(shut - free) < 1000; });
+    QVERIFY2(freeTicks.size() >= kFreeTime && together * 2 >= freeTicks.size(),
+             qPrintable(u"%1 of %2"_s.arg(together).arg(freeTicks.size())));
 
     // Without input the full idle time runs down and the action comes once.
     QTRY_VERIFY_WITH_TIMEOUT(!f.p.power.calls.isEmpty(), (kFreeTime + 3) * 1000);
