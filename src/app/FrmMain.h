@@ -81,7 +81,7 @@ public:
     // --- Timed power action (FrmMainShut.cpp) ---
     // The countdown, its timers TmrShut and TmrFree and the action; the
     // window shows what it signals.
-    ShutdownService& shutdownService() const { return *m_shutService; }
+    ShutdownService& shutdownService() { return *m_shutService; }
     // The warning card if it is up, or nothing.
     FrmShutPromt* shutPromt() const;
     // The warning card, created (with its sound) when it is not up.
