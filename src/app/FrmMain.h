@@ -5,8 +5,6 @@
 #include "period/PeriodShutdown.h"
 #include "platform/Platform.h"
 #include "platform/Power.h"
-#include "shutdown/ShutSchedule.h"
-#include "shutdown/TimedShutdown.h"
 
 #include <QMainWindow>
 #include <QPointer>
@@ -29,6 +27,7 @@ class FrmShut;
 class FrmShutPromt;
 class ModReg;
 class Notices;
+class ShutdownService;
 class QTimer;
 class ReminderService;
 class Tray;
@@ -38,8 +37,9 @@ class FrmMain;
 }
 
 // The main window: status panel, buttons, menus and the owner of every
-// countdown timer. Closing it hides it in the tray; only the two exit menu
-// items end the program.
+// countdown timer but those of the timed power action, which its service
+// owns. Closing it hides it in the tray; only the two exit menu items end
+// the program.
 class FrmMain : public QMainWindow {
     Q_OBJECT
 public:
@@ -79,16 +79,9 @@ public:
     const MainMenus& menus() const { return *m_menus; }
 
     // --- Timed power action (FrmMainShut.cpp) ---
-    // Starts a countdown, from FrmShut or the start-up.
-    void armShut(const ShutSchedule::Arming& arming, const QString& actionText, std::int16_t style);
-    // LblShut double-click, the warning card's button.
-    void cancelShut();
-    // TmrShut and TmrFree.
-    void tickShut();
-    void tickFree();
-    // The action of a countdown that reached zero.
-    void DoShutAction();
-    const TimedShutdown& timedShutdown() const { return *m_shut; }
+    // The countdown, its timers TmrShut and TmrFree and the action; the
+    // window shows what it signals.
+    ShutdownService& shutdownService() { return *m_shutService; }
     // The warning card if it is up, or nothing.
     FrmShutPromt* shutPromt() const;
     // The warning card, created (with its sound) when it is not up.
@@ -151,13 +144,6 @@ private:
     void openSettingsDialog();
     // Timed power action (FrmMainShut.cpp).
     void setupShut();
-    void rearmShut();
-    void stopShut();
-    void showShutArmed();
-    void syncShutTimers();
-    void restartTmrShut();
-    void restartTmrFree();
-    void showShutWarning();
     // The system's answer to a power action of this style: a refusal is
     // told in a balloon when it comes.
     Power::Done powerAnswer(std::int16_t style);
@@ -190,9 +176,7 @@ private:
     std::unique_ptr<ModHotKey> m_modHotKey;
     QPointer<FrmSet> m_frmSet;
     QPointer<FrmSetMain> m_frmSetMain;
-    std::unique_ptr<TimedShutdown> m_shut;
-    QTimer* m_tmrShut = nullptr;
-    QTimer* m_tmrFree = nullptr;
+    ShutdownService* m_shutService = nullptr;
     QPointer<FrmShut> m_frmShut;
     QPointer<FrmShutPromt> m_shutPromt;
     ReminderService* m_reminder = nullptr; // a child, so findChild reaches TmrPromt

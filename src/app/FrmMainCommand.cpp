@@ -16,6 +16,8 @@
 #include "settings/KeyLayout.h"
 #include "settings/ModReg.h"
 #include "settings/StoredTime.h"
+#include "shutdown/ShutSchedule.h"
+#include "shutdown/ShutdownService.h"
 #include "shutdown/texts.h"
 #include "timing/TimeText.h"
 #include "ui/ClickLabel.h"
@@ -80,7 +82,7 @@ Answer FrmMain::runCommand(const Command& command)
     case Command::Kind::Arm:
         return armFromCommand(command);
     case Command::Kind::Cancel:
-        cancelShut();
+        m_shutService->cancel();
         return {0, m_ui->LblShut->text() + u'\n'};
     case Command::Kind::Status:
         return {0, serviceStatus(command.json)};
@@ -150,7 +152,7 @@ Answer FrmMain::armFromCommand(const Command& command)
     }
 
     const QString action = ShutText::Actions[command.action];
-    armShut(result.arming, action, static_cast<std::int16_t>(command.action));
+    m_shutService->arm(result.arming, action, static_cast<std::int16_t>(command.action));
 
     const QString left = TimeText::span(result.arming.seconds);
     if (result.arming.idle)
@@ -172,8 +174,9 @@ QString FrmMain::serviceStatus(bool json) const
         QString action;
     };
     const Service services[] = {
-        {"shutdown", "定时关机", m_shut->counting(), m_ui->LblShut->text(), m_ui->Label1_0->text(),
-         m_shut->counting() ? m_shut->ShutActionText() : QString()},
+        {"shutdown", "定时关机", m_shutService->counting(), m_ui->LblShut->text(),
+         m_ui->Label1_0->text(),
+         m_shutService->counting() ? m_shutService->state().ShutActionText() : QString()},
         {"reminder",
          "定时提醒",
          m_reminder->counting(),

@@ -4,6 +4,7 @@
 #include "hotkeys/ModHotKey.h"
 #include "launch/LaunchService.h"
 #include "reminder/ReminderService.h"
+#include "shutdown/ShutdownService.h"
 #include "ui/Tray.h"
 #include "ui/texts.h"
 
@@ -37,7 +38,7 @@ void FrmMain::closeEvent(QCloseEvent* event)
     event->accept();
     // Leaving the program drops a pending timed action with it, and the
     // other schedules too.
-    stopShut();
+    m_shutService->stop();
     stopSchedules();
     // Hotkeys are released first when they are in use, then the icon goes
     // and every other window runs its own close step; none of them can

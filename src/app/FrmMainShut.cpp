@@ -1,6 +1,7 @@
-// The main window's part of the timed power action: TmrShut and TmrFree,
-// the status labels, the warning card, the dialog, and the menu items that
-// shut down or restart at once.
+// The main window's part of the timed power action: it builds the service
+// that counts down and acts, and shows what the service signals in the
+// status labels, the warning card and a balloon; the dialog, and the menu
+// items that shut down or restart at once.
 
 #include "app/FrmMain.h"
 #include "app/WindowOpener.h"
@@ -8,7 +9,7 @@
 #include "power/SHutDown.h"
 #include "power/texts.h"
 #include "shutdown/FrmShut.h"
-#include "shutdown/TimedShutdown.h"
+#include "shutdown/ShutdownService.h"
 #include "shutdown/texts.h"
 #include "timing/TimeText.h"
 #include "ui/ClickLabel.h"
@@ -17,20 +18,37 @@
 #include "ui_FrmMain.h"
 
 #include <QAction>
-#include <QTimer>
 
 void FrmMain::setupShut()
 {
-    m_shut = std::make_unique<TimedShutdown>(m_platform.clock, m_platform.idleTime, m_reg);
+    // A child of the window, so its timers are found by their names on the
+    // window, as every other timer of the program is.
+    m_shutService =
+        new ShutdownService(m_platform.clock, m_platform.idleTime, m_reg, m_platform.power, this);
+    ShutdownService* service = m_shutService;
 
-    m_tmrShut = secondTimer("TmrShut", &FrmMain::tickShut);
+    connect(service, &ShutdownService::armed, this, [this](std::int32_t seconds) {
+        m_ui->LblShut->setText(ShutText::Enabled);
+        m_ui->Label1_0->setText(TimeText::span(seconds));
+    });
+    connect(service, &ShutdownService::counted, this,
+            [this](std::int32_t seconds) { m_ui->Label1_0->setText(TimeText::span(seconds)); });
+    connect(service, &ShutdownService::stopped, this, [this] {
+        m_ui->LblShut->setText(ShutText::Disabled);
+        m_ui->Label1_0->setText(ShutText::NoTime);
+    });
+    // The card counts its own thirty seconds, as it always has.
+    connect(service, &ShutdownService::warningDue, this,
+            [this](std::int32_t) { openShutPromt()->showWarning(); });
+    connect(service, &ShutdownService::dailyScheduleStarted, this,
+            [this] { m_tray.balloon(ShutText::Tip, ShutText::DailyStarted, Tray::Information); });
+    connect(service, &ShutdownService::refused, this, &FrmMain::reportPower);
 
-    m_tmrFree = secondTimer("TmrFree", &FrmMain::tickFree);
-
-    connect(m_ui->LblShut, &ClickLabel::doubleClicked, this, &FrmMain::cancelShut);
+    connect(m_ui->LblShut, &ClickLabel::doubleClicked, service, &ShutdownService::cancel);
     auto openDialog = [this] {
         FrmShut* dialog = openWindow(m_frmShut, m_platform, m_reg, this);
-        connect(dialog, &FrmShut::armed, this, &FrmMain::armShut, Qt::UniqueConnection);
+        connect(dialog, &FrmShut::armed, m_shutService, &ShutdownService::arm,
+                Qt::UniqueConnection);
     };
     connect(m_ui->CmdShut, &QPushButton::clicked, this, openDialog);
     connect(m_menus->item(QStringLiteral("MMnuShut")), &QAction::triggered, this, openDialog);
@@ -51,98 +69,6 @@ void FrmMain::setupShut()
     });
 }
 
-void FrmMain::syncShutTimers()
-{
-    restartTmrShut();
-    restartTmrFree();
-}
-
-// Each timer sets only its own next tick. TmrShut and TmrFree fall due at
-// the same instant; if a tick of one restarted the other, the one that
-// happens to come second would be pushed a second on every time and never
-// tick at all.
-void FrmMain::restartTmrShut()
-{
-    // Just after the turn of the second, together with the clock of the
-    // panel: one wake-up a second for all of them.
-    if (m_shut->counting())
-        m_tmrShut->start(m_shut->msToNextTick());
-    else
-        m_tmrShut->stop();
-}
-
-void FrmMain::restartTmrFree()
-{
-    if (m_shut->watchingIdle())
-        m_tmrFree->start(m_shut->msToNextWatch());
-    else
-        m_tmrFree->stop();
-}
-
-void FrmMain::armShut(const ShutSchedule::Arming& arming, const QString& actionText,
-                      std::int16_t style)
-{
-    m_shut->arm(arming, actionText, style);
-    showShutArmed();
-}
-
-void FrmMain::showShutArmed()
-{
-    m_ui->LblShut->setText(ShutText::Enabled);
-    m_ui->Label1_0->setText(TimeText::span(m_shut->ShutSeconds()));
-    syncShutTimers();
-}
-
-void FrmMain::cancelShut()
-{
-    m_shut->cancel();
-    m_ui->LblShut->setText(ShutText::Disabled);
-    m_ui->Label1_0->setText(ShutText::NoTime);
-    syncShutTimers();
-}
-
-void FrmMain::stopShut()
-{
-    m_shut->cancel();
-    syncShutTimers();
-}
-
-void FrmMain::tickShut()
-{
-    switch (m_shut->tick()) {
-    case TimedShutdown::Step::None:
-        break;
-    case TimedShutdown::Step::Counted:
-        m_ui->Label1_0->setText(TimeText::span(m_shut->ShutSeconds()));
-        break;
-    case TimedShutdown::Step::Warn:
-        m_ui->Label1_0->setText(TimeText::span(m_shut->ShutSeconds()));
-        showShutWarning();
-        break;
-    case TimedShutdown::Step::Fire:
-        // The labels say "stopped" before the system is asked, so a refusal
-        // leaves a window that tells the truth.
-        m_ui->LblShut->setText(ShutText::Disabled);
-        m_ui->Label1_0->setText(ShutText::NoTime);
-        syncShutTimers();
-        DoShutAction();
-        return;
-    }
-    restartTmrShut();
-}
-
-void FrmMain::tickFree()
-{
-    m_shut->watchIdle();
-    restartTmrFree();
-}
-
-void FrmMain::DoShutAction()
-{
-    const std::int16_t style = m_shut->ShutStyle();
-    SHutDown::DoShutAction(m_platform.power, style, this, powerAnswer(style));
-}
-
 Power::Done FrmMain::powerAnswer(std::int16_t style)
 {
     return [this, style](const Power::Result& result) { reportPower(style, result); };
@@ -159,29 +85,17 @@ FrmShutPromt* FrmMain::openShutPromt()
     // One card for the warning and the reminder; whoever needs it first
     // creates it, and with it the alert sounds.
     if (!m_shutPromt) {
-        m_shutPromt =
-            new FrmShutPromt(m_platform.sound, [this] { return m_shut->ShutActionText(); });
+        m_shutPromt = new FrmShutPromt(m_platform.sound,
+                                       [this] { return m_shutService->state().ShutActionText(); });
         m_shutPromt->setAttribute(Qt::WA_DeleteOnClose);
-        connect(m_shutPromt, &FrmShutPromt::cancelRequested, this, &FrmMain::cancelShut);
+        connect(m_shutPromt, &FrmShutPromt::cancelRequested, m_shutService,
+                &ShutdownService::cancel);
         connect(m_shutPromt, &FrmShutPromt::exitRequested, this, &FrmMain::exitProgram);
     }
     return m_shutPromt;
 }
 
-void FrmMain::showShutWarning()
-{
-    openShutPromt()->showWarning();
-}
-
 FrmShutPromt* FrmMain::shutPromt() const
 {
     return m_shutPromt;
-}
-
-void FrmMain::rearmShut()
-{
-    if (m_shut->rearmAtStartup())
-        m_tray.balloon(ShutText::Tip, ShutText::DailyStarted, Tray::Information);
-    if (m_shut->counting())
-        showShutArmed();
 }

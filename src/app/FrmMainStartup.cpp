@@ -5,6 +5,7 @@
 #include "platform/Clock.h"
 #include "reminder/ReminderService.h"
 #include "settings/ModReg.h"
+#include "shutdown/ShutdownService.h"
 #include "timing/TimeText.h"
 #include "tools/DeskTools.h"
 #include "ui/AppFiles.h"
@@ -54,7 +55,7 @@ void FrmMain::load(const QString& storeNotice, bool inTray)
     // The reminder, the timed power action, the desktop tools and the
     // hotkeys are brought back here, in that order, as they come in.
     m_reminder->rearmAtStartup();
-    rearmShut();
+    m_shutService->rearmAtStartup();
     m_tools->openAtStartup();
 
     m_modHotKey->registerStored();

@@ -18,7 +18,7 @@ class FrmShutPromt;
 // sound: 30 seconds before a timed power action (counting the seconds down,
 // with a button that cancels the action) and for a due reminder. Only the
 // white of its picture is see-through. The card never runs the action; the
-// main window's countdown does.
+// countdown of the timed power action does.
 class FrmShutPromt : public QWidget {
     Q_OBJECT
 public:

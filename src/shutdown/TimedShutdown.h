@@ -12,7 +12,7 @@ class Clock;
 class IdleTime;
 class ModReg;
 
-// The countdown of the timed power action. The main window's TmrShut and
+// The countdown of the timed power action. ShutdownService's TmrShut and
 // TmrFree call tick() and watchIdle(); this class holds the shared state
 // (ShutSeconds, ShutActionText, ShutStyle) and decides when to warn and
 // when to act, so a test can run hours of countdown with a FakeClock. The

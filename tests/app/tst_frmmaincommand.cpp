@@ -6,6 +6,7 @@
 #include "MainWindowFixture.h"
 #include "app/CommandLine.h"
 #include "settings/KeyLayout.h"
+#include "shutdown/ShutdownService.h"
 #include "shutdown/texts.h"
 #include "timing/TimeText.h"
 #include "ui/StoreError.h"
@@ -96,7 +97,7 @@ void TestFrmMainCommand::arming()
     // What the dialog left last time; a command naming no minutes keeps it.
     f.store(Key::Shut, QStringLiteral("TxtTime"), QStringLiteral("45"));
     // A countdown that runs: the command replaces it, as "执行" does.
-    f.window().armShut({600, false}, QStringLiteral("注销计算机"), 2);
+    f.window().shutdownService().arm({600, false}, QStringLiteral("注销计算机"), 2);
 
     const Answer reply = f.window().runCommand(command(args.toUtf8().constData()));
     QCOMPARE(reply.exitCode, 0);
@@ -105,7 +106,7 @@ void TestFrmMainCommand::arming()
     QVERIFY2(!reply.text.contains(QRegularExpression(QStringLiteral("[A-Za-z]"))),
              qPrintable(reply.text));
 
-    const TimedShutdown& shut = f.window().timedShutdown();
+    const TimedShutdown& shut = f.window().shutdownService().state();
     QVERIFY(shut.counting());
     QCOMPARE(shut.ShutSeconds(), seconds);
     QCOMPARE(shut.ShutStyle(), style);
@@ -150,14 +151,14 @@ void TestFrmMainCommand::refusal()
     QFETCH(QString, op);
 
     MainWindowFixture f(QTime(21, 59, 0));
-    f.window().armShut({600, false}, QStringLiteral("注销计算机"), 2);
+    f.window().shutdownService().arm({600, false}, QStringLiteral("注销计算机"), 2);
 
     const Answer reply = f.window().runCommand(command(args.toUtf8().constData()));
     QCOMPARE(reply.exitCode, 1);
     QCOMPARE(reply.text, QStringLiteral("lantoshut: %1\n").arg(text));
     // Nothing armed: the running countdown goes on as it was.
-    QCOMPARE(f.window().timedShutdown().ShutSeconds(), 600);
-    QCOMPARE(f.window().timedShutdown().ShutStyle(), 2);
+    QCOMPARE(f.window().shutdownService().state().ShutSeconds(), 600);
+    QCOMPARE(f.window().shutdownService().state().ShutStyle(), 2);
     // But the entry is stored, as "执行" stores it before its checks.
     QCOMPARE(f.stored(Key::Shut, op), Stored::True);
     // No message box in the running program: the answer is the message.
@@ -210,7 +211,7 @@ void TestFrmMainCommand::notSaved()
         {"IsToday", "0"}, {"IsEveryday", "1"}, {"Time", "2026/12/1 22:30:00"}};
     for (const auto& [name, value] : old)
         f.store(Key::Shut, QLatin1String(name), QLatin1String(value));
-    f.window().armShut({600, false}, QStringLiteral("注销计算机"), 2);
+    f.window().shutdownService().arm({600, false}, QStringLiteral("注销计算机"), 2);
     f.p.registry.refuseWritesFrom(writesLeft, code);
 
     const Answer reply = f.window().runCommand(command(args.toUtf8().constData()));
@@ -222,8 +223,8 @@ void TestFrmMainCommand::notSaved()
     for (const auto& [name, value] : old)
         QCOMPARE(f.stored(Key::Shut, QLatin1String(name)), QLatin1String(value));
     QCOMPARE(f.stored(Key::Main, QStringLiteral("FreeTime")), QString());
-    QCOMPARE(f.window().timedShutdown().ShutSeconds(), 600);
-    QCOMPARE(f.window().timedShutdown().ShutStyle(), 2);
+    QCOMPARE(f.window().shutdownService().state().ShutSeconds(), 600);
+    QCOMPARE(f.window().shutdownService().state().ShutStyle(), 2);
     QVERIFY(!f.p.autostart.enabled);
 }
 
@@ -234,7 +235,7 @@ void TestFrmMainCommand::cancel()
     const Answer reply = f.window().runCommand(command("--cancel"));
     QCOMPARE(reply.exitCode, 0);
     QCOMPARE(reply.text, ShutText::Disabled + u'\n');
-    QVERIFY(!f.window().timedShutdown().counting());
+    QVERIFY(!f.window().shutdownService().state().counting());
     QCOMPARE(f.text(QStringLiteral("LblShut")), ShutText::Disabled);
     QCOMPARE(f.text(QStringLiteral("Label1_0")), ShutText::NoTime);
 }

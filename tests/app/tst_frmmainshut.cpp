@@ -14,6 +14,7 @@
 #include "settings/KeyLayout.h"
 #include "settings/ModReg.h"
 #include "shutdown/FrmShut.h"
+#include "shutdown/ShutdownService.h"
 
 #include <QAction>
 #include <QElapsedTimer>
@@ -59,8 +60,8 @@ struct Fixture {
     void second()
     {
         p.clock.advance(1000);
-        window().tickFree();
-        window().tickShut();
+        window().shutdownService().tickFree();
+        window().shutdownService().tickShut();
     }
     void seconds(int n)
     {
@@ -102,7 +103,7 @@ private Q_SLOTS:
 void TestFrmMainShut::countsDownWarnsAndActs()
 {
     Fixture f;
-    f.window().armShut({60, false}, u"重启计算机"_s, 1);
+    f.window().shutdownService().arm({60, false}, u"重启计算机"_s, 1);
     QCOMPARE(f.text("LblShut"), kEnabled);
     QVERIFY(f.timer("TmrShut")->isActive());
     QVERIFY(!f.timer("TmrFree")->isActive());
@@ -135,7 +136,7 @@ void TestFrmMainShut::warningOnlyWhenIsPromtIsOne()
     for (const char* value : {"0", "", "yes"}) {
         Fixture f;
         f.reg.RegWriteString(HKLM, Key::Main, u"IsPromt"_s, QLatin1String(value));
-        f.window().armShut({40, false}, u"关闭计算机"_s, 0);
+        f.window().shutdownService().arm({40, false}, u"关闭计算机"_s, 0);
         f.seconds(41);
         QVERIFY(!f.window().shutPromt());
         QCOMPARE(f.p.power.calls, (QStringList{u"privilege"_s, u"exit 5"_s}));
@@ -146,7 +147,7 @@ void TestFrmMainShut::refusalIsTold()
 {
     Fixture f;
     f.p.power.refusal = {Power::Refusal::NotAllowed, u"Interactive authentication required."_s};
-    f.window().armShut({2, false}, u"注销计算机"_s, 2);
+    f.window().shutdownService().arm({2, false}, u"注销计算机"_s, 2);
     f.seconds(3);
     QCOMPARE(f.p.power.calls, QStringList{u"exit 4"_s});
     QTRY_COMPARE(f.tray.balloons.size(), 1);
@@ -167,7 +168,7 @@ void TestFrmMainShut::cancel()
 {
     QFETCH(bool, byCard);
     Fixture f;
-    f.window().armShut({45, false}, u"关闭计算机"_s, 0);
+    f.window().shutdownService().arm({45, false}, u"关闭计算机"_s, 0);
     f.seconds(20);
     QPointer<FrmShutPromt> card = f.window().shutPromt();
     QVERIFY(card);
@@ -190,7 +191,7 @@ void TestFrmMainShut::idleInputDuringWarning()
 {
     Fixture f;
     f.reg.RegWriteString(HKLM, Key::Main, u"FreeTime"_s, u"60"_s);
-    f.window().armShut({60, true}, u"关闭计算机"_s, 0);
+    f.window().shutdownService().arm({60, true}, u"关闭计算机"_s, 0);
     QVERIFY(f.timer("TmrFree")->isActive());
     f.seconds(32);
     QVERIFY(f.window().shutPromt());
@@ -217,7 +218,7 @@ void TestFrmMainShut::idleOnTheRealTimers()
     QFETCH(bool, atStartup);
     constexpr int kFreeTime = 4;
     RealTimeWindow t;
-    auto count = [&t] { return t.window().timedShutdown().ShutSeconds(); };
+    auto count = [&t] { return t.window().shutdownService().state().ShutSeconds(); };
     t.reg.RegWriteString(HKLM, Key::Main, u"FreeTime"_s, QString::number(kFreeTime));
     if (atStartup) {
         for (const auto& [name, value] :
@@ -225,9 +226,9 @@ void TestFrmMainShut::idleOnTheRealTimers()
             t.reg.RegWriteString(HKLM, Key::Shut, QLatin1String(name), QLatin1String(value));
         t.window().load();
     } else {
-        t.window().armShut({2, true}, u"关闭计算机"_s, 0);
+        t.window().shutdownService().arm({2, true}, u"关闭计算机"_s, 0);
     }
-    QVERIFY(t.window().timedShutdown().watchingIdle());
+    QVERIFY(t.window().shutdownService().state().watchingIdle());
 
     // The watcher's first tick puts the count to FreeTime, whatever it was
     // armed with.
@@ -265,7 +266,7 @@ void TestFrmMainShut::idleTimersBothTick()
     // second; each must go on firing on the event loop, or the idle watcher
     // (or the countdown) silently stops.
     Fixture f;
-    f.window().armShut({600, true}, u"关闭计算机"_s, 0);
+    f.window().shutdownService().arm({600, true}, u"关闭计算机"_s, 0);
     QSignalSpy shut(f.timer("TmrShut"), &QTimer::timeout);
     QSignalSpy free(f.timer("TmrFree"), &QTimer::timeout);
     QTRY_VERIFY_WITH_TIMEOUT(shut.size() >= 3 && free.size() >= 3, 6000);
@@ -339,7 +340,7 @@ void TestFrmMainShut::dailyScheduleAtStartup()
     QVERIFY(balloons.contains(u"每日定时关机服务已启动，请注意时间！"_s));
     QCOMPARE(f.tray.balloons.last().icon, Tray::Information);
     QCOMPARE(f.text("LblShut"), kEnabled);
-    QCOMPARE(f.window().timedShutdown().ShutSeconds(), 60);
+    QCOMPARE(f.window().shutdownService().state().ShutSeconds(), 60);
     QVERIFY(f.timer("TmrShut")->isActive());
     f.seconds(61);
     QCOMPARE(f.p.power.calls, (QStringList{u"privilege"_s, u"exit 6"_s}));
@@ -369,8 +370,8 @@ void TestFrmMainShut::dialogArms()
     dialog->findChild<QLineEdit*>(u"Text1"_s)->setText(u"2"_s);
     dialog->findChild<QPushButton*>(u"Command1"_s)->click();
     QCOMPARE(f.text("LblShut"), kEnabled);
-    QCOMPARE(f.window().timedShutdown().ShutSeconds(), 120);
-    QCOMPARE(f.window().timedShutdown().ShutActionText(), u"关闭计算机"_s);
+    QCOMPARE(f.window().shutdownService().state().ShutSeconds(), 120);
+    QCOMPARE(f.window().shutdownService().state().ShutActionText(), u"关闭计算机"_s);
     QTRY_VERIFY(!f.window().findChild<FrmShut*>());
 }
 
@@ -378,7 +379,7 @@ void TestFrmMainShut::closePictureEndsTheProgram()
 {
     Fixture f;
     QSignalSpy exited(&f.window(), &FrmMain::exited);
-    f.window().armShut({31, false}, u"关闭计算机"_s, 0);
+    f.window().shutdownService().arm({31, false}, u"关闭计算机"_s, 0);
     f.second();
     QPointer<FrmShutPromt> card = f.window().shutPromt();
     QVERIFY(card);

@@ -3,6 +3,7 @@
 // status labels.
 
 #include "MainWindowFixture.h"
+#include "shutdown/ShutdownService.h"
 #include "ui/ClickLabel.h"
 
 #include <QApplication>
@@ -214,7 +215,7 @@ void TestKeyboard::statusLabelStopsTheRealCountdown()
     QVERIFY(QTest::qWaitForWindowActive(&k.window()));
     auto* tmrShut = k.window().findChild<QTimer*>(u"TmrShut"_s);
     tmrShut->setInterval(20);
-    k.window().armShut({3, false}, u"关闭计算机"_s, 0);
+    k.window().shutdownService().arm({3, false}, u"关闭计算机"_s, 0);
     QCOMPARE(k.text(u"LblShut"_s), u"定时关机服务已启用"_s);
     // A second passes on the clock; the real timer counts it.
     k.p.clock.advance(1000);

@@ -11,6 +11,7 @@
 #include "reminder/ReminderService.h"
 #include "settings/KeyLayout.h"
 #include "settings/ModReg.h"
+#include "shutdown/ShutdownService.h"
 #include "ui/StoreError.h"
 
 #include <QAction>
@@ -50,7 +51,7 @@ struct Fixture : MainWindowFixture {
     void second()
     {
         p.clock.advance(1000);
-        window().tickShut();
+        window().shutdownService().tickShut();
         window().reminderService().tick();
     }
     QString cardText() { return window().shutPromt()->findChild<QLabel*>(u"Label2"_s)->text(); }
@@ -260,7 +261,7 @@ void TestReminder::acknowledge()
     Fixture f;
     f.store("Promt", u"下班"_s);
     if (shutSeconds >= 0)
-        f.window().armShut({shutSeconds, false}, u"关闭计算机"_s, 0);
+        f.window().shutdownService().arm({shutSeconds, false}, u"关闭计算机"_s, 0);
     for (int i = 0; i < secondsBeforeReminder; ++i)
         f.second();
     const bool warning = f.window().shutPromt() != nullptr;
@@ -281,11 +282,11 @@ void TestReminder::acknowledge()
     f.cardButton()->click();
     QTRY_VERIFY(!card);
     const bool counting = shutSeconds >= 0 && !shutCancelled;
-    QCOMPARE(f.window().timedShutdown().counting(), counting);
+    QCOMPARE(f.window().shutdownService().state().counting(), counting);
     QCOMPARE(f.text("LblShut"), counting ? u"定时关机服务已启用"_s : u"定时关机服务未启用"_s);
     for (int i = 0; i < 3; ++i) {
         f.p.clock.advance(700 * 1000);
-        f.window().tickShut();
+        f.window().shutdownService().tickShut();
     }
     QCOMPARE(f.p.power.calls.size(), counting ? 2 : 0);
 }
@@ -298,7 +299,7 @@ void TestReminder::cardSharedOnTheRealTimers()
     // second; the hand-driven tests above read it.
     RealTimeWindow t;
     t.reg.RegWriteString(Registry::LocalMachine, Key::Promt, u"Promt"_s, u"下班"_s);
-    t.window().armShut({31, false}, u"关闭计算机"_s, 0);
+    t.window().shutdownService().arm({31, false}, u"关闭计算机"_s, 0);
     t.window().reminderService().arm(2);
     auto card = [&t] { return t.window().shutPromt(); };
     auto buttonText = [&card] {
