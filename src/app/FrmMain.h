@@ -3,7 +3,6 @@
 #include "app/CommandLine.h"
 #include "app/MainMenus.h"
 #include "launch/TimedLaunch.h"
-#include "period/PeriodShutdown.h"
 #include "platform/Platform.h"
 #include "platform/Power.h"
 #include "reminder/TimedReminder.h"
@@ -20,6 +19,7 @@ class DeskTools;
 class FrmAbout;
 class FrmNong;
 class FrmPart;
+class PeriodService;
 class FrmPromt;
 class FrmRun;
 class FrmTime;
@@ -126,7 +126,7 @@ public:
     const Notices& notices() const { return *m_notices; }
 
     // --- Period shutdown (FrmMainPart.cpp) ---
-    // Timer1.
+    // One look of the period service (its Timer1) now.
     void tickPart();
 
 Q_SIGNALS:
@@ -215,8 +215,7 @@ private:
     std::unique_ptr<TimedLaunch> m_run;
     QTimer* m_tmrRun = nullptr;
     QPointer<FrmRun> m_frmRun;
-    std::unique_ptr<PeriodShutdown> m_part;
-    QTimer* m_timer1 = nullptr;
+    PeriodService* m_period = nullptr;
     QPointer<FrmPart> m_frmPart;
     std::unique_ptr<DeskTools> m_tools;
     Notices* m_notices = nullptr;

@@ -2,6 +2,7 @@
 
 #include "app/FrmMain.h"
 #include "hotkeys/ModHotKey.h"
+#include "period/PeriodService.h"
 #include "ui/Tray.h"
 #include "ui/texts.h"
 
@@ -56,5 +57,5 @@ void FrmMain::stopSchedules()
     m_tmrPromt->stop();
     m_run->cancel();
     m_tmrRun->stop();
-    m_timer1->stop();
+    m_period->stop();
 }

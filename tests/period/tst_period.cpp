@@ -27,8 +27,10 @@ const QString kDisabled = u"时段关机服务未启用,谢谢使用！"_s;
 struct Fixture : MainWindowFixture {
     Fixture() : MainWindowFixture(QTime(3, 0, 0))
     {
-        // The test ticks the checker itself.
-        timer1 = window().findChild<QTimer*>(u"Timer1"_s, Qt::FindDirectChildrenOnly);
+        // The test ticks the checker itself. With nothing told by the fake
+        // wake source, Timer1 looks every 50 ms, as on a system without
+        // notifications.
+        timer1 = window().findChild<QTimer*>(u"Timer1"_s);
         QVERIFY(timer1 && timer1->isActive());
         QCOMPARE(timer1->interval(), 50);
         timer1->stop();
