@@ -79,8 +79,8 @@ Scenario makeScenario(quint32 seed, const QTime& from, int minutes, int writes, 
         s.stored.append({u"Start%1"_s.arg(n), timeText(start)});
         // One that would run past midnight ends with the day.
         const int length = random.bounded(2, 1200);
-        const QTime end = start.secsTo(QTime(23, 59, 59)) < length ? QTime(23, 59, 59)
-                                                                   : start.addSecs(length);
+        const QTime end =
+            start.secsTo(QTime(23, 59, 59)) < length ? QTime(23, 59, 59) : start.addSecs(length);
         s.stored.append({u"End%1"_s.arg(n), timeText(end)});
         s.stored.append({u"check%1"_s.arg(n), n == 4 ? u"0"_s : u"1"_s});
     }
@@ -118,16 +118,20 @@ Scenario makeScenario(quint32 seed, const QTime& from, int minutes, int writes, 
         Happening h;
         h.kind = Happening::Step;
         h.atMs = random.bounded(qint64(0), s.spanMs);
-        h.shiftMs = random.bounded(qint64(-20 * 60 * 1000), qint64(20 * 60 * 1000));
+        // Forward and back by up to ten minutes, to the millisecond, so that
+        // the clock stays among the windows.
+        const qint64 by = random.bounded(qint64(1000), qint64(10 * 60 * 1000));
+        h.shiftMs = i % 2 ? -by : by;
         s.happenings.append(h);
     }
     for (int i = 0; i < zones; ++i) {
         Happening h;
         h.kind = Happening::Zone;
         h.atMs = random.bounded(qint64(0), s.spanMs);
-        // Half an hour or an hour east or west, back and forth.
-        const int halfHours = random.bounded(1, 3);
-        h.shiftMs = qint64(i % 2 ? -halfHours : halfHours) * 30 * 60 * 1000;
+        // A quarter of an hour to an hour east or west (zones differ by
+        // quarters), back and forth.
+        const int quarters = random.bounded(1, 5);
+        h.shiftMs = qint64(i % 2 ? -quarters : quarters) * 15 * 60 * 1000;
         s.happenings.append(h);
     }
     std::stable_sort(s.happenings.begin(), s.happenings.end(),
@@ -295,8 +299,8 @@ void TestPeriodEquivalence::sameAsLookingEvery50Ms_data()
     QTest::newRow("windows begin and end") << 1u << QTime(8, 0) << 20 << 0 << 0 << 0;
     QTest::newRow("saved from outside") << 2u << QTime(13, 30) << 20 << 40 << 0 << 0;
     QTest::newRow("saved again and again") << 3u << QTime(2, 0) << 10 << 200 << 0 << 0;
-    QTest::newRow("clock set forward and back") << 4u << QTime(17, 0) << 20 << 10 << 8 << 0;
-    QTest::newRow("time zone changed") << 5u << QTime(20, 0) << 20 << 10 << 0 << 8;
+    QTest::newRow("clock set forward and back") << 4u << QTime(17, 0) << 20 << 10 << 20 << 0;
+    QTest::newRow("time zone changed") << 5u << QTime(20, 0) << 20 << 0 << 0 << 20;
     QTest::newRow("over midnight") << 6u << QTime(23, 50) << 20 << 20 << 2 << 2;
     QTest::newRow("everything at once") << 7u << QTime(11, 0) << 20 << 40 << 5 << 5;
 }
