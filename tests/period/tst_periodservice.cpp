@@ -11,6 +11,7 @@
 
 #include <QSignalSpy>
 #include <QTest>
+#include <QTimeZone>
 #include <QTimer>
 
 using namespace Qt::StringLiterals;
@@ -51,6 +52,7 @@ private Q_SLOTS:
     void wakesForChanges_data();
     void wakesForChanges();
     void backToLookingWhenNoLongerTold();
+    void summerTimeLooksAgainAtTheChange();
     void stoppedServiceSleeps();
 };
 
@@ -155,6 +157,29 @@ void TestPeriodService::backToLookingWhenNoLongerTold()
     QVERIFY(!f.timer1->isSingleShot());
     f.window(1, u"1"_s, u"2:00:00"_s, u"4:00:00"_s);
     QTRY_COMPARE(f.requests(), 1);
+}
+
+void TestPeriodService::summerTimeLooksAgainAtTheChange()
+{
+    const QTimeZone berlin("Europe/Berlin");
+    if (!berlin.isValid())
+        QSKIP("no zone data on this machine");
+    Fixture f(true);
+    // At 1:00 on the night the clocks go from 2:00 to 3:00: the window at
+    // 4:00 is two hours away, not three. The service looks again at the
+    // change, and from there sees the right distance.
+    const QDateTime change(QDate(2026, 3, 29), QTime(1, 0), QTimeZone::utc());
+    f.p.clock.setNow(QDateTime(QDate(2026, 3, 29), QTime(1, 0), berlin));
+    f.window(1, u"1"_s, u"4:00:00"_s, u"5:00:00"_s);
+    f.service.start();
+    QTRY_COMPARE(f.looks.count(), 1);
+    QCOMPARE(f.p.wakeSource.instant.toMSecsSinceEpoch(), change.toMSecsSinceEpoch());
+
+    f.p.clock.setNow(change.toTimeZone(berlin));
+    QCOMPARE(f.p.clock.now().time(), QTime(3, 0));
+    f.p.wakeSource.fire();
+    QCOMPARE(f.p.wakeSource.instant.toMSecsSinceEpoch(),
+             change.addSecs(3600 + 1).toMSecsSinceEpoch());
 }
 
 void TestPeriodService::stoppedServiceSleeps()
