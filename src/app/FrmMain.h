@@ -2,7 +2,6 @@
 
 #include "app/CommandLine.h"
 #include "app/MainMenus.h"
-#include "period/PeriodShutdown.h"
 #include "platform/Platform.h"
 #include "platform/Power.h"
 
@@ -16,6 +15,7 @@ class DeskTools;
 class FrmAbout;
 class FrmNong;
 class FrmPart;
+class PeriodService;
 class FrmPromt;
 class FrmRun;
 class FrmTime;
@@ -36,10 +36,11 @@ namespace Ui {
 class FrmMain;
 }
 
-// The main window: status panel, buttons, menus and the owner of every
-// countdown timer but those of the timed power action, which its service
-// owns. Closing it hides it in the tray; only the two exit menu items end
-// the program.
+// The main window: status panel, buttons and menus. It builds the four
+// timed services (power action, reminder, launch, period check) as its
+// children, shows what they signal and hands them the user's commands; the
+// services own their timers. Closing it hides it in the tray; only the two
+// exit menu items end the program.
 class FrmMain : public QMainWindow {
     Q_OBJECT
 public:
@@ -109,7 +110,7 @@ public:
     const Notices& notices() const { return *m_notices; }
 
     // --- Period shutdown (FrmMainPart.cpp) ---
-    // Timer1.
+    // One look of the period service (its Timer1) now.
     void tickPart();
 
 Q_SIGNALS:
@@ -183,8 +184,7 @@ private:
     QPointer<FrmPromt> m_frmPromt;
     LaunchService* m_launch = nullptr; // a child, so findChild reaches TmrRun
     QPointer<FrmRun> m_frmRun;
-    std::unique_ptr<PeriodShutdown> m_part;
-    QTimer* m_timer1 = nullptr;
+    PeriodService* m_period = nullptr;
     QPointer<FrmPart> m_frmPart;
     std::unique_ptr<DeskTools> m_tools;
     Notices* m_notices = nullptr;

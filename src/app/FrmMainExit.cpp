@@ -3,6 +3,7 @@
 #include "app/FrmMain.h"
 #include "hotkeys/ModHotKey.h"
 #include "launch/LaunchService.h"
+#include "period/PeriodService.h"
 #include "reminder/ReminderService.h"
 #include "shutdown/ShutdownService.h"
 #include "ui/Tray.h"
@@ -57,5 +58,5 @@ void FrmMain::stopSchedules()
 {
     m_reminder->stop();
     m_launch->stop();
-    m_timer1->stop();
+    m_period->stop();
 }

@@ -6,6 +6,7 @@
 #include "settings/ModReg.h"
 #include "settings/StoredTime.h"
 
+#include <algorithm>
 #include <array>
 
 namespace {
@@ -61,12 +62,28 @@ PeriodShutdown::Outcome PeriodShutdown::tick()
         ticked[n] = read(names.check[n]) == Stored::Ticked;
     Outcome outcome;
     bool inside = false;
+    const int nowMsOfDay = now.msecsSinceStartOfDay();
+    // The decision turns where the second of the day becomes the first one
+    // after a start, or an end. At that second itself the tick has turned
+    // already: the next time is a day later.
+    auto until = [&](int second) {
+        const std::int64_t ms = (std::int64_t(second) * 1000 - nowMsOfDay + DayMs) % DayMs;
+        const std::int64_t wait = ms == 0 ? DayMs : ms;
+        outcome.steadyMs = outcome.steadyMs ? std::min(*outcome.steadyMs, wait) : wait;
+    };
     for (int n = 0; n < Windows; ++n) {
         if (!ticked[n])
             continue;
         outcome.enabled = true;
         const QString start = read(names.start[n]);
-        inside = covers(start, read(names.end[n]), now) || inside;
+        const QString end = read(names.end[n]);
+        inside = covers(start, end, now) || inside;
+        const std::optional<QTime> from = StoredTime::timeOfDay(start);
+        const std::optional<QTime> to = StoredTime::timeOfDay(end);
+        if (from && to && secondsOf(*to) - secondsOf(*from) >= 2) {
+            until(secondsOf(*from) + 1);
+            until(secondsOf(*to));
+        }
     }
     if (!inside) {
         // Out of every window: the next entry asks at once.
@@ -75,11 +92,15 @@ PeriodShutdown::Outcome PeriodShutdown::tick()
     }
 
     const std::int64_t nowMs = m_clock.bootMs();
-    if (m_askedAtMs && nowMs - *m_askedAtMs < RetryMs)
+    if (m_askedAtMs && nowMs - *m_askedAtMs < RetryMs) {
+        const std::int64_t again = RetryMs - (nowMs - *m_askedAtMs);
+        outcome.steadyMs = std::min(*outcome.steadyMs, again);
         return outcome;
+    }
     if (!m_askedAtMs)
         ++m_stay;
     m_askedAtMs = nowMs;
+    outcome.steadyMs = std::min(*outcome.steadyMs, RetryMs);
     // The answer comes to this object: once it is gone, nobody is told.
     SHutDown::ShutdownPC(m_power, true, this, [this, stay = m_stay](const Power::Result& result) {
         if (result.ok() || stay <= m_toldStay)

@@ -12,10 +12,10 @@
 class Clock;
 class ModReg;
 
-// The checker of the forbidden windows of the day. Timer1 calls tick()
-// every 50 ms; each tick reads the stored windows afresh, so a window saved
-// in the dialog counts from the next tick, and asks for the forced shutdown
-// while the time lies inside an enabled window.
+// The decision of the forbidden windows of the day. Each tick reads the
+// stored windows afresh, so a window saved in the dialog counts from the
+// next tick, asks for the forced shutdown while the time lies inside an
+// enabled window, and tells how long the decision will stay as it is.
 //
 // The system is asked once and then left a few seconds to go down before it
 // is asked again, so a request that was refused or came to nothing is
@@ -30,11 +30,17 @@ public:
     static constexpr int Windows = 4;
     // How long a request is given before it is made again.
     static constexpr std::int64_t RetryMs = 5000;
+    static constexpr std::int64_t DayMs = 24 * 3600 * 1000;
 
     PeriodShutdown(const Clock& clock, ModReg& reg, Power& power, QObject* parent = nullptr);
 
     struct Outcome {
         bool enabled = false; // some window is ticked
+        // Milliseconds from this tick until the next one could decide
+        // otherwise, the store and the clock left as they are: an enabled
+        // window begins or ends, or a request is due again. Empty when no
+        // enabled window covers any time.
+        std::optional<std::int64_t> steadyMs;
     };
     Outcome tick();
 

@@ -10,6 +10,7 @@ class Registry;
 class Shell;
 class Sound;
 class SystemTime;
+class WakeSource;
 class WindowEffects;
 
 // What the features receive of the operating system. Built once by main()
@@ -26,4 +27,5 @@ struct Platform {
     IdleTime& idleTime;
     Sound& sound;
     WindowEffects& windowEffects;
+    WakeSource& wakeSource;
 };

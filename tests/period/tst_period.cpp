@@ -27,8 +27,10 @@ const QString kDisabled = u"时段关机服务未启用,谢谢使用！"_s;
 struct Fixture : MainWindowFixture {
     Fixture() : MainWindowFixture(QTime(3, 0, 0))
     {
-        // The test ticks the checker itself.
-        timer1 = window().findChild<QTimer*>(u"Timer1"_s, Qt::FindDirectChildrenOnly);
+        // The test ticks the checker itself. With nothing told by the fake
+        // wake source, Timer1 looks every 50 ms, as on a system without
+        // notifications.
+        timer1 = window().findChild<QTimer*>(u"Timer1"_s);
         QVERIFY(timer1 && timer1->isActive());
         QCOMPARE(timer1->interval(), 50);
         timer1->stop();
@@ -75,6 +77,7 @@ private Q_SLOTS:
     void cancelStoresNothing();
     void checkerAndLabel();
     void refusalToldOnce();
+    void sleepsBetweenChanges();
     void notSavedIsNotInForce_data();
     void notSavedIsNotInForce();
 };
@@ -199,6 +202,32 @@ void TestPeriod::refusalToldOnce()
     QCOMPARE(f.tray.balloons.size(), 1);
     QCOMPARE(f.tray.balloons[0].title, u"提示"_s);
     QCOMPARE(f.tray.balloons[0].text, u"关闭计算机失败:当前用户没有执行此操作的权限"_s);
+}
+
+void TestPeriod::sleepsBetweenChanges()
+{
+    // Where the system tells changes, the window looks once after the
+    // start and then only when told.
+    MainWindowFixture f(QTime(3, 0, 0));
+    f.p.wakeSource.tells = true;
+    auto* timer1 = f.window().findChild<QTimer*>(u"Timer1"_s);
+    auto* guaji = f.child(u"LblGuaji"_s);
+    QVERIFY(timer1->isActive());
+    QTRY_VERIFY(!timer1->isActive());
+    QCOMPARE(guaji->text(), kDisabled);
+    QCOMPARE(f.p.wakeSource.asked, 1);
+    QVERIFY(!f.p.wakeSource.instant.isValid());
+
+    f.window().findChild<QPushButton*>(u"CmdForbid"_s)->click();
+    auto* dialog = f.window().findChild<FrmPart*>();
+    dialog->findChild<QCheckBox*>(u"Check1"_s)->setChecked(true);
+    dialog->findChild<QPushButton*>(u"Command1"_s)->click();
+    QVERIFY(f.p.power.calls.isEmpty());
+    // The store tells of the save: the label and the request at once.
+    Q_EMIT f.p.wakeSource.storeChanged();
+    QCOMPARE(guaji->text(), kEnabled);
+    QCOMPARE(f.p.power.calls, (QStringList{u"privilege"_s, u"exit 5"_s}));
+    QCOMPARE(f.p.wakeSource.instant, f.p.clock.now().addSecs(5));
 }
 
 void TestPeriod::notSavedIsNotInForce_data()

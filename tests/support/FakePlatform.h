@@ -3,6 +3,7 @@
 #include "FakeAutostart.h"
 #include "FakeClock.h"
 #include "FakeIdleTime.h"
+#include "FakeWakeSource.h"
 #include "MemoryRegistry.h"
 #include "RecordingHotkeys.h"
 #include "RecordingPower.h"
@@ -10,9 +11,9 @@
 #include "RecordingSound.h"
 #include "RecordingSystemTime.h"
 #include "RecordingWindowEffects.h"
-#include "platform/Platform.h"
 #include "platform/CodePage.h"
 #include "platform/NativePlatform.h"
+#include "platform/Platform.h"
 
 #include <memory>
 
@@ -31,10 +32,11 @@ struct FakePlatform {
     FakeIdleTime idleTime{clock};
     RecordingSound sound;
     RecordingWindowEffects windowEffects;
+    FakeWakeSource wakeSource;
 
     Platform platform()
     {
-        return Platform{registry, codePage, clock,    shell, autostart,    systemTime,
-                        hotkeys,  power,    idleTime, sound, windowEffects};
+        return Platform{registry, codePage, clock,    shell, autostart,     systemTime,
+                        hotkeys,  power,    idleTime, sound, windowEffects, wakeSource};
     }
 };

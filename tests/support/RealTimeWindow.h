@@ -24,7 +24,7 @@ struct RealTimeWindow {
         if (!main)
             main = std::make_unique<FrmMain>(Platform{p.registry, p.codePage, clock, p.shell,
                                                       p.autostart, p.systemTime, p.hotkeys, p.power,
-                                                      idle, p.sound, p.windowEffects},
+                                                      idle, p.sound, p.windowEffects, p.wakeSource},
                                              reg, tray);
         return *main;
     }

@@ -1,9 +1,9 @@
-#include "platform/NativePlatform.h"
-
 #include "platform/Hotkeys.h"
 #include "platform/IdleTime.h"
+#include "platform/NativePlatform.h"
 #include "platform/linux/DesktopShell.h"
 #include "platform/linux/IconvCodePage.h"
+#include "platform/linux/LinuxWakeSource.h"
 #include "platform/linux/LogindPower.h"
 #include "platform/linux/MultimediaSound.h"
 #include "platform/linux/SessionBackends.h"
@@ -23,15 +23,25 @@ namespace {
 class LinuxPlatform final : public NativePlatform {
 public:
     LinuxPlatform(const QString& storePath, QHash<int, QString> hotkeyDescriptions)
-        : m_store(openUserStore(storePath)),
-          m_autostart(QCoreApplication::applicationFilePath()),
+        : m_store(openUserStore(storePath)), m_autostart(QCoreApplication::applicationFilePath()),
           m_hotkeys(SessionBackends::hotkeys(QDBusConnection::sessionBus(),
                                              std::move(hotkeyDescriptions))),
-          m_idleTime(SessionBackends::idleTime(QDBusConnection::sessionBus(), m_clock))
+          m_idleTime(SessionBackends::idleTime(QDBusConnection::sessionBus(), m_clock)),
+          m_wakeSource(storePath)
     {
         m_platform.emplace(Platform{
-            *m_store.registry, m_codePage, m_clock,     m_shell, m_autostart,     m_systemTime,
-            *m_hotkeys,        m_power,    *m_idleTime, m_sound, m_windowEffects,
+            *m_store.registry,
+            m_codePage,
+            m_clock,
+            m_shell,
+            m_autostart,
+            m_systemTime,
+            *m_hotkeys,
+            m_power,
+            *m_idleTime,
+            m_sound,
+            m_windowEffects,
+            m_wakeSource,
         });
     }
 
@@ -50,6 +60,7 @@ private:
     std::unique_ptr<IdleTime> m_idleTime;
     MultimediaSound m_sound;
     X11WindowEffects m_windowEffects;
+    LinuxWakeSource m_wakeSource;
     std::optional<Platform> m_platform;
 };
 

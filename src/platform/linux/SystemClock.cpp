@@ -1,6 +1,18 @@
 #include "platform/linux/SystemClock.h"
 
+#include <atomic>
 #include <time.h>
+
+namespace {
+// Counts the zone changes seen, so that a clock's offset can tell it is
+// from before one of them.
+std::atomic<int> zoneChanges{0};
+} // namespace
+
+void SystemClock::zoneMayHaveChanged()
+{
+    ++zoneChanges;
+}
 
 QDateTime SystemClock::now() const
 {
@@ -11,8 +23,10 @@ QTime SystemClock::timeOfDay() const
 {
     timespec ts{};
     clock_gettime(CLOCK_REALTIME, &ts);
-    if (ts.tv_sec != m_offsetSecond) {
+    const int zone = zoneChanges.load(std::memory_order_relaxed);
+    if (ts.tv_sec != m_offsetSecond || zone != m_offsetZone) {
         m_offsetSecond = ts.tv_sec;
+        m_offsetZone = zone;
         m_offsetSeconds = QDateTime::currentDateTime().offsetFromUtc();
     }
     constexpr std::int64_t day = 24 * 3600;

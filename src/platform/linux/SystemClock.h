@@ -14,7 +14,12 @@ public:
     QTime timeOfDay() const override;
     std::int64_t bootMs() const override;
 
+    // The time zone may be another one now: every clock looks the offset
+    // up again at its next call, not only at the next second.
+    static void zoneMayHaveChanged();
+
 private:
     mutable std::int64_t m_offsetSecond = -1; // the UTC second the offset is for
     mutable int m_offsetSeconds = 0;
+    mutable int m_offsetZone = 0; // the zone change the offset is for
 };

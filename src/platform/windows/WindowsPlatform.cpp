@@ -9,6 +9,7 @@
 #include "platform/windows/WinShell.h"
 #include "platform/windows/WinSound.h"
 #include "platform/windows/WinSystemTime.h"
+#include "platform/windows/WinWakeSource.h"
 #include "platform/windows/WinWindowEffects.h"
 
 #include <QCoreApplication>
@@ -38,6 +39,7 @@ public:
             m_idleTime,
             m_sound,
             m_windowEffects,
+            m_wakeSource,
         });
     }
 
@@ -56,6 +58,7 @@ private:
     WinIdleTime m_idleTime;
     WinSound m_sound;
     WinWindowEffects m_windowEffects;
+    WinWakeSource m_wakeSource;
     std::optional<Platform> m_platform;
 };
 
