@@ -1,5 +1,7 @@
 #pragma once
 
+#include <functional>
+
 class QWidget;
 
 // How a desktop tool's window looks and stands among the other windows:
@@ -23,4 +25,15 @@ public:
     // that is down now stays down, as if its title bar were dragged. False
     // when the window system cannot.
     virtual bool startMove(QWidget& window) = 0;
+    // Calls `crossed` each time the pointer comes onto or leaves the frame
+    // the window system draws around the shown window (title bar, border),
+    // which sends the window itself no event, until it is called again for
+    // the window with nothing to call. False when the window system cannot
+    // tell; then whoever needs to know looks at the pointer now and then.
+    virtual bool watchFrame(QWidget& window, std::function<void()> crossed)
+    {
+        (void)window;
+        (void)crossed;
+        return false;
+    }
 };

@@ -70,7 +70,7 @@ struct Fixture {
     TempXdg xdg;
     FakePlatform fp;
     ModReg reg{fp.registry, fp.codePage};
-    Notices notices{fp.shell, fp.codePage, reg};
+    Notices notices{fp.shell, fp.codePage, fp.clock, reg};
 };
 
 } // namespace

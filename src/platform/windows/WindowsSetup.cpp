@@ -23,6 +23,13 @@ std::unique_ptr<BalloonText> nativeBalloonText()
     return std::make_unique<PlainBalloonText>();
 }
 
+bool nativeWatchTray(QObject*, std::function<void()>)
+{
+    // The notification area is part of the taskbar and always there; when
+    // the taskbar is made anew, Qt puts the icon back by itself.
+    return true;
+}
+
 bool NativePlatform::displayNamed()
 {
     return true;
