@@ -170,7 +170,8 @@ void TestNotices::timersFetchAndRotate()
                          server.address());
     for (const char* name : {"TmeGet1", "TmeGet2"})
         f.timer(name)->setInterval(50);
-    f.timer("TmrCount")->setInterval(2);
+    // The whole count, as 181 ticks of 2 ms would take.
+    f.timer("TmrCount")->setInterval(2 * (Notices::RefetchTicks + 1));
     f.timer("TmrDdd")->setInterval(150);
 
     f.notices.start();
