@@ -12,8 +12,9 @@
 #include <QTimer>
 
 namespace {
-// How far around the note the pointer is still watched: the window
-// manager's border and title bar lie there, which send us no events.
+// How far around the note the pointer is still watched where the window
+// system does not tell of the note's frame: the window manager's border and
+// title bar lie there, which send us no events.
 constexpr int kNearPixels = 40;
 // How often a faint note looks for a pointer far away where the window
 // system does not tell of its frame: soon enough that the note brightens
