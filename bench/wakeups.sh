@@ -46,11 +46,13 @@ e2e_start_logind "$E2E_TMP/logind-calls.log"
 declare -A figures
 labels=()
 
-# Idle figures of the running process PID under LABEL.
+# Idle figures of the running process PID under LABEL, SETTLE seconds after
+# the last change: a start shows its balloon for 10 s and takes the first
+# turns of its timers; a stored change settles in moments.
 measure()
 {
-    local pid=$1 label=$2
-    sleep 3 # let the last change settle (balloon, first paints)
+    local pid=$1 label=$2 settle=$3
+    sleep "$settle"
     xdotool mousemove 5 795 # away from the note and the clock
     e2e_log "measuring '$label' for ${idle_seconds}s"
     idle_window "$pid" "$idle_seconds"
@@ -85,7 +87,7 @@ e2e_store Main IsClock 0
 e2e_store Main IsDesk 0
 start_in_tray plain
 pid=$E2E_APP_PID
-measure "$pid" a
+measure "$pid" a 15
 
 # --- (b) Four forbidden windows enabled, none of them now ----------------------
 # Saved while the program runs, as the period dialog or lantoshut-reg would.
@@ -97,14 +99,14 @@ for n in 1 2 3 4; do
     e2e_store Part "End$n" "$(date -d "@$((from + 1800))" '+%-H:%M:%S')"
     e2e_store Part "check$n" 1
 done
-measure "$pid" b
+measure "$pid" b 3
 for n in 1 2 3 4; do
     e2e_store Part "check$n" 0
 done
 
 # --- (c) A timed shutdown an hour away -----------------------------------------
 "$app" --shutdown --in 60 >/dev/null || e2e_fail "--shutdown --in 60 ended with $?"
-measure "$pid" c
+measure "$pid" c 3
 "$app" --cancel >/dev/null 2>&1 || true
 stop_app "$pid"
 ! e2e_powered_off "$E2E_TMP/logind-calls.log" || e2e_fail "logind was asked to power off"
@@ -116,16 +118,16 @@ start_in_tray tools
 pid=$E2E_APP_PID
 e2e_wait_window "桌面时钟" "$pid" 30 >/dev/null || e2e_fail "no desktop clock"
 e2e_wait_window "桌面便签" "$pid" 30 >/dev/null || e2e_fail "no desktop note"
-measure "$pid" d
+measure "$pid" d 15
 stop_app "$pid"
 
 # --- The floor ------------------------------------------------------------------
 if [ -x "$bin/bare_qt_timer" ]; then
     e2e_spawn floor "$bin/bare_qt_timer" 0
-    measure "$E2E_LAST_PID" floor
+    measure "$E2E_LAST_PID" floor 3
     stop_app "$E2E_LAST_PID"
     e2e_spawn floor50 "$bin/bare_qt_timer" 50
-    measure "$E2E_LAST_PID" floor50
+    measure "$E2E_LAST_PID" floor50 3
     stop_app "$E2E_LAST_PID"
 fi
 
