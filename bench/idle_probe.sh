@@ -35,7 +35,8 @@ done
 source "$root/tests/e2e/desktop.sh"
 e2e_desktop_start
 
-clk_tck=$(getconf CLK_TCK)
+# shellcheck source=idle_lib.sh
+source "$root/bench/idle_lib.sh"
 run=0
 
 # Fresh settings and runtime folders, so the next start is a first start.
@@ -80,31 +81,6 @@ stop_app()
     e2e_wait_pid "$1" 10 || true
 }
 
-cpu_ticks() { awk '{ print $14 + $15 }' "/proc/$1/stat"; }
-
-# Run time of all threads in nanoseconds.
-run_ns()
-{
-    local total=0 t v
-    for t in /proc/"$1"/task/*/schedstat; do
-        read -r v _ <"$t" || continue
-        total=$((total + v))
-    done
-    echo "$total"
-}
-
-wakeups()
-{
-    local total=0 t v
-    for t in /proc/"$1"/task/*/status; do
-        v=$(awk '/^voluntary_ctxt_switches/ { print $2 }' "$t" 2>/dev/null) || continue
-        total=$((total + ${v:-0}))
-    done
-    echo "$total"
-}
-
-hwm_kb() { awk '/^VmHWM/ { print $2 }' "/proc/$1/status"; }
-
 declare -A figures
 
 # Idle figures of the running process PID under the name LABEL.
@@ -114,20 +90,10 @@ measure_idle()
     sleep 3 # let the start-up settle (fonts, first paints, balloon)
     # The pointer away from the note and the clock.
     xdotool mousemove 5 795
-    local t0 n0 w0 t1 n1 w1
-    t0=$(cpu_ticks "$pid")
-    n0=$(run_ns "$pid")
-    w0=$(wakeups "$pid")
-    sleep "$idle_seconds"
-    t1=$(cpu_ticks "$pid")
-    n1=$(run_ns "$pid")
-    w1=$(wakeups "$pid")
-    figures[$label.cpu_stat]=$(awk -v d=$((t1 - t0)) -v hz="$clk_tck" -v s="$idle_seconds" \
-        'BEGIN { printf "%.3f", d / hz / s * 100 }')
-    figures[$label.cpu_sched]=$(awk -v d=$((n1 - n0)) -v s="$idle_seconds" \
-        'BEGIN { printf "%.4f", d / 1e9 / s * 100 }')
-    figures[$label.wakeups]=$(awk -v d=$((w1 - w0)) -v s="$idle_seconds" \
-        'BEGIN { printf "%.1f", d / s }')
+    idle_window "$pid" "$idle_seconds"
+    figures[$label.cpu_stat]=$IDLE_CPU_STAT
+    figures[$label.cpu_sched]=$IDLE_CPU_SCHED
+    figures[$label.wakeups]=$(awk -v w="$IDLE_WAKEUPS" 'BEGIN { printf "%.1f", w }')
     figures[$label.hwm]=$(awk -v k="$(hwm_kb "$pid")" 'BEGIN { printf "%.1f", k / 1024 }')
 
     local trace="$E2E_TMP/strace-$label.txt"

@@ -3,6 +3,7 @@
 #include "app/WindowOpener.h"
 #include "hotkeys/ModHotKey.h"
 #include "nettime/FrmTime.h"
+#include "notices/Notices.h"
 #include "platform/Clock.h"
 #include "platform/Shell.h"
 #include "power/FrmShutPromt.h"
@@ -101,6 +102,7 @@ void FrmMain::showEvent(QShowEvent* event)
         tickJieri();
         m_tmrJieri->start();
     }
+    m_notices->tickerSeen();
 }
 
 void FrmMain::connectControls()

@@ -61,12 +61,18 @@ SystemTray::SystemTray(std::unique_ptr<BalloonText> text,
             send();
     });
 
-    // Slow on purpose: a tray comes or goes when the user changes the
-    // desktop, and asking costs the desktop a round trip.
+    // A tray comes or goes when the user changes the desktop. Waiting for
+    // the desktop to say so costs nothing while nothing changes; asking
+    // costs the desktop a round trip, so where it cannot say we ask slowly.
     m_watch = new QTimer(this);
     m_watch->setInterval(kWatchMs);
     connect(m_watch, &QTimer::timeout, this, &SystemTray::watch);
-    m_watch->start();
+    const bool told = nativeWatchTray(this, [this] {
+        watch();
+        QTimer::singleShot(kSettleMs, this, &SystemTray::watch);
+    });
+    if (!told)
+        m_watch->start();
 }
 
 SystemTray::~SystemTray() = default;

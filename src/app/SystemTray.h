@@ -21,14 +21,19 @@ class QTimer;
 // the other (see BalloonQueue).
 //
 // A desktop may have no tray at all, or lose it and get it back while we
-// run: it is looked for again every few seconds. Without one, balloons go
-// to the desktop's notification service instead, and the icon comes back
-// by itself when a tray appears.
+// run: it is looked for again when the desktop says a tray came or went,
+// or every few seconds where the desktop cannot say. Without one, balloons
+// go to the desktop's notification service instead, and the icon comes
+// back by itself when a tray appears.
 class SystemTray final : public Tray {
     Q_OBJECT
 public:
-    // How often the desktop is asked whether it has a tray now.
+    // How often the desktop is asked whether it has a tray now, where it
+    // does not tell when one comes or goes.
     static constexpr int kWatchMs = 2000;
+    // A tray that has just come may take a moment to take icons: asked
+    // once more this long after the desktop told.
+    static constexpr int kSettleMs = 500;
     // How long a balloon waits for the tray to give a new icon its place:
     // sent earlier, the balloon points at the corner of the screen.
     static constexpr int kPlaceWaitMs = 3000;

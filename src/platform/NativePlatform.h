@@ -6,11 +6,13 @@
 #include <QHash>
 #include <QString>
 
+#include <functional>
 #include <memory>
 
 class BalloonText;
 class DesktopNotifications;
 class CodePage;
+class QObject;
 
 // The real back ends of the system the program was built for, made once by
 // main() after its QApplication: the user's settings store and every
@@ -65,3 +67,8 @@ std::unique_ptr<BalloonText> nativeBalloonText();
 
 // The desktop's notification service, for balloons while there is no tray.
 std::unique_ptr<DesktopNotifications> nativeDesktopNotifications();
+
+// Calls `changed` on context's thread each time the desktop's tray may have
+// come or gone, for as long as context lives. False when this desktop
+// cannot tell; then whoever needs to know asks now and then.
+bool nativeWatchTray(QObject* context, std::function<void()> changed);

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <functional>
+
 class QWidget;
 
 // How a desktop tool's window looks and stands among the other windows:
@@ -26,4 +28,15 @@ public:
     // A window the program has no place of its own for, before it is first
     // shown: where the window system puts a new window of its kind.
     virtual void placeAsNew(QWidget& window) = 0;
+    // Calls `crossed` each time the pointer comes onto or leaves the frame
+    // the window system draws around the shown window (title bar, border),
+    // which sends the window itself no event, until it is called again for
+    // the window with nothing to call. False when the window system cannot
+    // tell; then whoever needs to know looks at the pointer now and then.
+    virtual bool watchFrame(QWidget& window, std::function<void()> crossed)
+    {
+        (void)window;
+        (void)crossed;
+        return false;
+    }
 };

@@ -12,11 +12,13 @@
 #include <QTimer>
 
 namespace {
-// How far around the note the pointer is still watched: the window
-// manager's border and title bar lie there, which send us no events.
+// How far around the note the pointer is still watched where the window
+// system does not tell of the note's frame: the window manager's border and
+// title bar lie there, which send us no events.
 constexpr int kNearPixels = 40;
-// How often a faint note looks for a pointer far away: soon enough that the
-// note brightens as the pointer arrives, rare enough to cost nothing.
+// How often a faint note looks for a pointer far away where the window
+// system does not tell of its frame: soon enough that the note brightens
+// as the pointer arrives, rare enough to cost little.
 constexpr int kFrameWatchMs = 100;
 } // namespace
 
@@ -85,10 +87,12 @@ void FrmDest::follow()
     // pointer goes; far away an enter event says when it comes.
     const bool wellInside = geometry().adjusted(1, 1, -1, -1).contains(pointer) &&
                             NotePlacement::over(outline, pointer);
-    const bool near =
-        outline.adjusted(-kNearPixels, -kNearPixels, kNearPixels, kNearPixels).contains(pointer);
+    // Told of the frame, the note needs to look only while the pointer is
+    // on it; otherwise the pointer may land there from anywhere near.
+    const int band = m_frameTold ? 0 : kNearPixels;
+    const bool near = outline.adjusted(-band, -band, band, band).contains(pointer);
     const bool closeWatch = isVisible() && near && !wellInside;
-    const bool farWatch = isVisible() && !near;
+    const bool farWatch = isVisible() && !near && !m_frameTold;
     if (!closeWatch)
         m_timer1->stop();
     else if (!m_timer1->isActive())
@@ -110,12 +114,17 @@ bool FrmDest::event(QEvent* event)
             m_placedWithFrame = true;
             place();
         }
-        if (event->type() == QEvent::Show)
+        if (event->type() == QEvent::Show) {
+            m_frameTold = m_effects.watchFrame(*this, [this] { follow(); });
             follow();
+        }
         break;
     case QEvent::Hide:
         m_timer1->stop();
         m_frameWatch->stop();
+        if (m_frameTold)
+            m_effects.watchFrame(*this, {});
+        m_frameTold = false;
         break;
     case QEvent::Enter:
     case QEvent::Leave:

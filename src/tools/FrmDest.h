@@ -24,10 +24,11 @@ public:
     int alpha() const { return m_alpha; }
 
     // Looks where the pointer is now and sets the alpha; goes on looking
-    // every 10 ms while the pointer is near the note but not well inside it,
-    // where enter and leave events cannot tell, and now and then while the
-    // note is faint, since a pointer that comes straight onto the title bar
-    // or the border sends us no event at all.
+    // every 10 ms while the pointer is on or near the note but not well
+    // inside it, where enter and leave events cannot tell. A pointer that
+    // comes straight onto the title bar or the border sends the note itself
+    // no event at all: where the window system tells of its frame, that is
+    // when the note looks; elsewhere it looks now and then while faint.
     void follow();
 
 protected:
@@ -45,4 +46,6 @@ private:
     QTimer* m_frameWatch = nullptr;
     int m_alpha = -1;
     bool m_placedWithFrame = false;
+    // The window system tells when the pointer crosses the note's frame.
+    bool m_frameTold = false;
 };

@@ -165,6 +165,12 @@ void TestSystemTray::withoutTrayBalloonsGoToTheServer()
     QTRY_VERIFY_WITH_TIMEOUT(tray.isAvailable(), 4 * SystemTray::kWatchMs);
     QCOMPARE(changed.size(), 1);
     QCOMPARE(changed.constFirst().constFirst().toBool(), true);
+
+    // And goes: the bus tells that too.
+    g_bus->stopTemplate();
+    QTRY_VERIFY_WITH_TIMEOUT(!tray.isAvailable(), 4 * SystemTray::kWatchMs);
+    QCOMPARE(changed.size(), 2);
+    QCOMPARE(changed.constLast().constFirst().toBool(), false);
 }
 
 int main(int argc, char** argv)

@@ -163,6 +163,28 @@ xdotool mousemove --window "$note" 14 242 click 1
 e2e_poll 5 not_above "$note" || e2e_fail "clearing 窗体置顶 left the note on top"
 [ "$(window_xy "$note")" = "$note_at" ] || e2e_fail "窗体置顶 moved the note"
 
+# The note brightens when the pointer lands straight on its title bar, which
+# sends the note itself no event, and fades when the pointer jumps away.
+# On X the window manager's frame tells; nothing else looks.
+opacity() { xprop -id "$1" _NET_WM_WINDOW_OPACITY 2>/dev/null | awk -F' = ' '{ print $2 }'; }
+faint=$((150 * 16843009)) # alpha 150 of 255, as a fraction of 2^32 - 1
+bright=$((220 * 16843009))
+is_faint() { [ "$(opacity "$note")" = "$faint" ]; }
+is_bright() { [ "$(opacity "$note")" = "$bright" ]; }
+read -r note_x note_y < <(xwininfo -id "$note" | awk '
+    /Absolute upper-left X/ { x = $NF } /Absolute upper-left Y/ { y = $NF } END { print x, y }')
+for round in 1 2; do
+    xdotool mousemove 5 795
+    e2e_poll 5 is_faint || e2e_fail "the note is not faint with the pointer far away: $(opacity "$note")"
+    xdotool mousemove $((note_x + 60)) $((note_y - 8))
+    e2e_poll 5 is_bright || {
+        e2e_screenshot note-title-bar
+        e2e_fail "round $round: the note did not brighten under the pointer on its title bar"
+    }
+done
+xdotool mousemove 5 795
+e2e_poll 5 is_faint || e2e_fail "the note stayed bright after the pointer left its title bar"
+
 timer=$(e2e_windows "$timer_title" "$pid" | head -n 1)
 # 开始计时: the display counts from 00:30:00.
 xdotool mousemove --window "$timer" 48 123 click 1

@@ -70,7 +70,7 @@ struct Fixture {
     TempXdg xdg;
     FakePlatform fp;
     ModReg reg{fp.registry, fp.codePage};
-    Notices notices{fp.shell, fp.codePage, reg};
+    Notices notices{fp.shell, fp.codePage, fp.clock, reg};
 };
 
 } // namespace
@@ -236,7 +236,8 @@ void TestNoticeFetch::trickleCutAtDeadline()
     // The real schedule, on short intervals: TmeGet1 fetches, the end of the
     // fetch starts TmrCount, whose last tick starts TmeGet1 again.
     f.timer("TmeGet1")->setInterval(1);
-    f.timer("TmrCount")->setInterval(1);
+    // The whole count, as 181 ticks of 1 ms would take.
+    f.timer("TmrCount")->setInterval(Notices::RefetchTicks + 1);
     f.notices.start();
     QTRY_COMPARE_WITH_TIMEOUT(done.size(), 1, 5000);
     QCOMPARE(done.first().first().toBool(), false);

@@ -54,7 +54,7 @@ struct Fixture {
     TempXdg xdg;
     FakePlatform fp;
     ModReg reg{fp.registry, fp.codePage};
-    Notices notices{fp.shell, fp.codePage, reg};
+    Notices notices{fp.shell, fp.codePage, fp.clock, reg};
 };
 
 } // namespace
@@ -69,6 +69,8 @@ private Q_SLOTS:
     void click();
     void timersFetchAndRotate();
     void failedLinksWaitForTheCount();
+    void tickerSleepsWhileUnseen_data();
+    void tickerSleepsWhileUnseen();
 };
 
 void TestNotices::ticker_data()
@@ -168,7 +170,8 @@ void TestNotices::timersFetchAndRotate()
                          server.address());
     for (const char* name : {"TmeGet1", "TmeGet2"})
         f.timer(name)->setInterval(50);
-    f.timer("TmrCount")->setInterval(2);
+    // The whole count, as 181 ticks of 2 ms would take.
+    f.timer("TmrCount")->setInterval(2 * (Notices::RefetchTicks + 1));
     f.timer("TmrDdd")->setInterval(150);
 
     f.notices.start();
@@ -211,6 +214,59 @@ void TestNotices::failedLinksWaitForTheCount()
     QCOMPARE(server.requests.size(), 2);
     QVERIFY(!f.timer("TmeGet2")->isActive());
     QVERIFY(f.timer("TmrCount")->isActive());
+}
+
+void TestNotices::tickerSleepsWhileUnseen_data()
+{
+    // Turns at the later pace that pass while the line cannot be seen, after
+    // the first pass has ended; then what the line shows when it is seen
+    // again, and after the next turn.
+    QTest::addColumn<int>("missed");
+    QTest::addColumn<QString>("shown");
+    QTest::addColumn<QString>("next");
+    const auto row = [](const char* name, int missed, const char* shown, const char* next) {
+        QTest::newRow(name) << missed << QString::fromUtf8(shown) << QString::fromUtf8(next);
+    };
+    row("four minutes", 4, "一", "二");
+    row("a day", 1440, "三", "一");
+    row("a day and a turn", 1441, "一", "二");
+    row("none", 0, "三", "一");
+}
+
+void TestNotices::tickerSleepsWhileUnseen()
+{
+    // Hidden in the tray, the ticker stops at its next turn; seen again, it
+    // takes the turns it missed at once and goes on at its own pace.
+    QFETCH(int, missed);
+    QFETCH(QString, shown);
+    QFETCH(QString, next);
+
+    Fixture f;
+    f.putText(f.notices.textsPath(), QStringLiteral("一\r\n二\r\n三\r\n"));
+    bool seen = false;
+    f.notices.setSeen([&seen] { return seen; });
+    constexpr int kFirstPassMs = 50;
+    QTimer* ticker = f.timer("TmrDdd");
+    ticker->setInterval(kFirstPassMs);
+    f.notices.start();
+    QTRY_COMPARE(f.notices.caption(), QStringLiteral("一"));
+    QVERIFY(!ticker->isActive());
+    QCOMPARE(f.notices.noticeIndex(), 1);
+
+    // The rest of the first pass, `missed` turns of a minute, and all but
+    // 20 ms of the turn after them.
+    constexpr int kLeftMs = 20;
+    f.fp.clock.advance(2 * kFirstPassMs + qint64(missed) * Notices::LaterPassMs +
+                       Notices::LaterPassMs - kLeftMs);
+    QCOMPARE(f.notices.caption(), QStringLiteral("一"));
+    seen = true;
+    f.notices.tickerSeen();
+    QCOMPARE(f.notices.caption(), shown);
+    QCOMPARE(ticker->interval(), Notices::LaterPassMs);
+    QCOMPARE(f.notices.noticeIndex(), missed % 3);
+    // The turn that was under way comes when it is due, not a minute later.
+    QTRY_COMPARE_WITH_TIMEOUT(f.notices.caption(), next, 5000);
+    QVERIFY(ticker->isActive());
 }
 
 QTEST_GUILESS_MAIN(TestNotices)

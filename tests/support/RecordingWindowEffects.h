@@ -5,6 +5,9 @@
 #include <QHash>
 #include <QList>
 
+#include <functional>
+#include <utility>
+
 // Records what was asked of each window, by the window's address.
 class RecordingWindowEffects final : public WindowEffects {
 public:
@@ -24,6 +27,18 @@ public:
         moves << &window;
         return true;
     }
+    // As a window system that tells of frames when tellsFrames is set: the
+    // test calls the window's entry in frameCrossed as the frame would.
+    bool watchFrame(QWidget& window, std::function<void()> crossed) override
+    {
+        if (!tellsFrames)
+            return false;
+        if (crossed)
+            frameCrossed[&window] = std::move(crossed);
+        else
+            frameCrossed.remove(&window);
+        return true;
+    }
 
     void placeAsNew(QWidget& window) override { placedAsNew << &window; }
 
@@ -34,4 +49,6 @@ public:
     QHash<const QWidget*, bool> topmost;
     QList<const QWidget*> moves;
     QList<const QWidget*> placedAsNew;
+    bool tellsFrames = false;
+    QHash<const QWidget*, std::function<void()>> frameCrossed;
 };

@@ -45,6 +45,8 @@ private Q_SLOTS:
     void leavingIsSeenWithinTicks();
     void arrivingWithoutEventsIsSeen_data();
     void arrivingWithoutEventsIsSeen();
+    void frameCrossingsAreTold_data();
+    void frameCrossingsAreTold();
     void topmostBox();
     void reopenedNoteStartsAfresh();
 };
@@ -164,6 +166,66 @@ void TstFrmDest::arrivingWithoutEventsIsSeen()
     note->hide();
     QVERIFY(!watch->isActive());
     QVERIFY(!note->findChild<QTimer*>(QStringLiteral("Timer1"))->isActive());
+}
+
+void TstFrmDest::frameCrossingsAreTold_data()
+{
+    QTest::addColumn<int>("dx");
+    QTest::addColumn<int>("dy");
+    QTest::addColumn<int>("alpha");
+    // Whether the note goes on looking: only on the outline's edge, where
+    // the next step of the pointer sends no event.
+    QTest::addColumn<bool>("looking");
+    QTest::newRow("middle") << 100 << 100 << 220 << false;
+    QTest::newRow("top edge") << 100 << 0 << 150 << true;
+    QTest::newRow("left edge") << 0 << 100 << 150 << true;
+}
+
+void TstFrmDest::frameCrossingsAreTold()
+{
+    // Where the window system tells when the pointer crosses the note's
+    // frame, nothing looks while the pointer is away.
+    QFETCH(int, dx);
+    QFETCH(int, dy);
+    QFETCH(int, alpha);
+    QFETCH(bool, looking);
+    Note f;
+    f.p.windowEffects.tellsFrames = true;
+    QCursor::setPos(0, 0);
+    FrmDest* note = f.open();
+    auto* watch = note->findChild<QTimer*>(QStringLiteral("frameWatch"));
+    auto* timer = note->findChild<QTimer*>(QStringLiteral("Timer1"));
+    QCOMPARE(f.alpha(note), 150);
+    QVERIFY(!watch->isActive());
+    QVERIFY(!timer->isActive());
+    QVERIFY(f.p.windowEffects.frameCrossed.contains(note));
+
+    // The pointer lands on the note; the frame tells, from the event loop.
+    int told = 0;
+    const auto frameTells = [&] {
+        QTimer::singleShot(0, note, [&] {
+            f.p.windowEffects.frameCrossed.value(note)();
+            ++told;
+        });
+    };
+    QCursor::setPos(onNote(note->frameGeometry(), dx, dy));
+    frameTells();
+    QTRY_COMPARE(told, 1);
+    QCOMPARE(f.alpha(note), alpha);
+    QCOMPARE(timer->isActive(), looking);
+    QVERIFY(!watch->isActive());
+
+    // Away again, told as well; from there nothing looks.
+    QCursor::setPos(0, 0);
+    frameTells();
+    QTRY_COMPARE(told, 2);
+    QCOMPARE(f.alpha(note), 150);
+    QTRY_VERIFY(!timer->isActive());
+    QVERIFY(!watch->isActive());
+
+    // A hidden note has its frame no longer watched.
+    note->hide();
+    QVERIFY(!f.p.windowEffects.frameCrossed.contains(note));
 }
 
 void TstFrmDest::topmostBox()

@@ -1,9 +1,12 @@
 #include "platform/linux/X11WindowEffects.h"
 
+#include <QAbstractNativeEventFilter>
 #include <QBitmap>
 #include <QGuiApplication>
+#include <QHash>
 #include <QImage>
 #include <QPixmap>
+#include <QPointer>
 #include <QRegion>
 #include <QVariant>
 #include <QWidget>
@@ -11,10 +14,13 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdlib>
+#include <utility>
 #include <vector>
 
 #include <X11/Xlib.h>
 #include <X11/extensions/shape.h>
+#include <xcb/xcb.h>
 
 namespace {
 
@@ -65,7 +71,150 @@ void setScreenShape(QWidget& window, const QRegion& device)
     XFlush(display);
 }
 
+xcb_connection_t* xcbConnection()
+{
+    if (QGuiApplication::platformName() != QLatin1String("xcb"))
+        return nullptr;
+    auto* x11 = qGuiApp->nativeInterface<QNativeInterface::QX11Application>();
+    return x11 ? x11->connection() : nullptr;
+}
+
+// Our own choice of events on a window of another client: the window
+// manager's choice on it stays as it was. A frame may be gone by the time
+// the server reads this; that error is dropped, not reported.
+void selectEvents(xcb_connection_t* c, xcb_window_t window, uint32_t mask)
+{
+    const xcb_void_cookie_t cookie =
+        xcb_change_window_attributes_checked(c, window, XCB_CW_EVENT_MASK, &mask);
+    xcb_discard_reply(c, cookie.sequence);
+}
+
 } // namespace
+
+// Watches the frames the window manager puts our windows in: its window
+// right below the root that holds ours. A window manager puts a window in a
+// frame a moment after it is first shown and may take it out again, which
+// X tells us as a reparenting of our window.
+class X11WindowEffects::FrameCrossings final : public QAbstractNativeEventFilter {
+public:
+    ~FrameCrossings() override
+    {
+        if (m_installed && QCoreApplication::instance())
+            QCoreApplication::instance()->removeNativeEventFilter(this);
+    }
+
+    bool watch(QWidget& window, std::function<void()> crossed)
+    {
+        xcb_connection_t* c = xcbConnection();
+        if (!c)
+            return false;
+        const auto client = static_cast<xcb_window_t>(window.winId());
+        if (!crossed) {
+            const auto it = m_watched.constFind(client);
+            if (it != m_watched.cend()) {
+                if (it->frame != XCB_NONE)
+                    selectEvents(c, it->frame, 0);
+                m_watched.erase(it);
+                xcb_flush(c);
+            }
+            return true;
+        }
+        if (!m_installed) {
+            QCoreApplication::instance()->installNativeEventFilter(this);
+            m_installed = true;
+        }
+        Watched& watched = m_watched[client];
+        watched.window = &window;
+        watched.crossed = std::move(crossed);
+        findFrame(c, client, watched);
+        return true;
+    }
+
+    bool nativeEventFilter(const QByteArray& type, void* message, qintptr*) override
+    {
+        if (type != "xcb_generic_event_t")
+            return false;
+        const auto* event = static_cast<const xcb_generic_event_t*>(message);
+        switch (event->response_type & 0x7f) {
+        case XCB_ENTER_NOTIFY:
+        case XCB_LEAVE_NOTIFY: {
+            // Enter and leave events have the same layout.
+            const xcb_window_t frame =
+                reinterpret_cast<const xcb_enter_notify_event_t*>(event)->event;
+            for (const Watched& watched : std::as_const(m_watched)) {
+                if (watched.frame != frame || !watched.window)
+                    continue;
+                // Told after the event is handled, and only to a window
+                // that is still there.
+                QMetaObject::invokeMethod(watched.window.data(), watched.crossed,
+                                          Qt::QueuedConnection);
+            }
+            break;
+        }
+        case XCB_REPARENT_NOTIFY: {
+            const xcb_window_t client =
+                reinterpret_cast<const xcb_reparent_notify_event_t*>(event)->window;
+            const auto it = m_watched.find(client);
+            if (it == m_watched.end())
+                break;
+            if (!it->window)
+                m_watched.erase(it);
+            else if (xcb_connection_t* c = xcbConnection())
+                findFrame(c, client, *it);
+            break;
+        }
+        default:
+            break;
+        }
+        return false;
+    }
+
+private:
+    struct Watched {
+        QPointer<QWidget> window;
+        std::function<void()> crossed;
+        xcb_window_t frame = XCB_NONE;
+    };
+
+    static void findFrame(xcb_connection_t* c, xcb_window_t client, Watched& watched)
+    {
+        xcb_window_t frame = XCB_NONE;
+        xcb_window_t at = client;
+        // A frame is a few windows deep at most.
+        for (int depth = 0; depth < 8; ++depth) {
+            xcb_query_tree_reply_t* tree = xcb_query_tree_reply(c, xcb_query_tree(c, at), nullptr);
+            if (!tree)
+                break;
+            const xcb_window_t parent = tree->parent;
+            const xcb_window_t root = tree->root;
+            std::free(tree);
+            if (parent == XCB_NONE || parent == root)
+                break;
+            frame = parent;
+            at = parent;
+        }
+        if (frame == watched.frame)
+            return;
+        if (watched.frame != XCB_NONE)
+            selectEvents(c, watched.frame, 0);
+        watched.frame = frame;
+        if (frame != XCB_NONE)
+            selectEvents(c, frame, XCB_EVENT_MASK_ENTER_WINDOW | XCB_EVENT_MASK_LEAVE_WINDOW);
+        xcb_flush(c);
+    }
+
+    QHash<xcb_window_t, Watched> m_watched;
+    bool m_installed = false;
+};
+
+X11WindowEffects::X11WindowEffects() : m_frames(std::make_unique<FrameCrossings>()) {}
+
+X11WindowEffects::~X11WindowEffects() = default;
+
+bool X11WindowEffects::watchFrame(QWidget& window, std::function<void()> crossed)
+{
+    return m_frames->watch(window, std::move(crossed));
+}
 
 void X11WindowEffects::setOpacity(QWidget& window, int alpha)
 {

@@ -53,6 +53,13 @@ void NativePlatform::writeOutput(const QString& text, bool toStandardError)
         CloseHandle(console);
 }
 
+bool nativeWatchTray(QObject*, std::function<void()>)
+{
+    // The notification area is part of the taskbar and always there; when
+    // the taskbar is made anew, Qt puts the icon back by itself.
+    return true;
+}
+
 bool NativePlatform::displayNamed()
 {
     return true;
