@@ -1,0 +1,50 @@
+# Precompiled Qt headers. Most of a file's compile time here goes to reading
+# Qt's headers again, and every test is a program of its own that reads
+# QtTest and QtWidgets once more; precompiled once per library and once for
+# all tests, they are read a handful of times instead of some two hundred.
+#
+# Only Qt and standard headers go in: the program's own headers stay out, so
+# a change to one rebuilds no more than before. The lists hold nothing of
+# D-Bus, X11 or Win32, so the Windows build precompiles the same headers.
+# A file still includes what it uses: LANTOSHUT_PCH=OFF builds without them
+# (the fuzz build does, as a check that the core library's files do).
+option(LANTOSHUT_PCH "Precompile the Qt headers most files include" ON)
+
+set(LANTOSHUT_PCH_CORE_HEADERS
+    <algorithm> <functional> <memory> <optional>
+    <QByteArray> <QCoreApplication> <QDateTime> <QDir> <QElapsedTimer> <QFile> <QFileInfo>
+    <QHash> <QList> <QObject> <QPointer> <QRegularExpression> <QString> <QStringList>
+    <QTimer> <QUrl> <QVariant>)
+set(LANTOSHUT_PCH_GUI_HEADERS
+    <QAction> <QApplication> <QCheckBox> <QCloseEvent> <QDialog> <QIcon> <QKeyEvent>
+    <QLabel> <QLineEdit> <QMenu> <QPainter> <QPixmap> <QPushButton> <QScreen> <QWidget>)
+set(LANTOSHUT_PCH_TEST_HEADERS <QSignalSpy> <QTemporaryDir> <QTest>)
+
+# lantoshut_precompile(TARGET CORE|GUI [TEST]): TARGET precompiles the core
+# headers, or those and the window headers; with TEST also QtTest's. The
+# headers are precompiled for TARGET alone (PRIVATE); other targets take them
+# with lantoshut_reuse_precompiled().
+function(lantoshut_precompile target kind)
+    if(NOT LANTOSHUT_PCH)
+        return()
+    endif()
+    set(headers ${LANTOSHUT_PCH_CORE_HEADERS})
+    if(kind STREQUAL "GUI")
+        list(APPEND headers ${LANTOSHUT_PCH_GUI_HEADERS})
+    endif()
+    if("TEST" IN_LIST ARGN)
+        list(APPEND headers ${LANTOSHUT_PCH_TEST_HEADERS})
+    endif()
+    # C++ only: a C file (none yet) could not read Qt's headers.
+    list(TRANSFORM headers REPLACE "^(.+)$" "$<$<COMPILE_LANGUAGE:CXX>:\\1>")
+    target_precompile_headers(${target} PRIVATE ${headers})
+endfunction()
+
+# lantoshut_reuse_precompiled(TARGET FROM): TARGET compiles with the headers
+# FROM precompiled. Both must be compiled with the same Qt modules and
+# options; GCC's -Winvalid-pch (an error with LANTOSHUT_WERROR) says when not.
+function(lantoshut_reuse_precompiled target from)
+    if(LANTOSHUT_PCH)
+        target_precompile_headers(${target} REUSE_FROM ${from})
+    endif()
+endfunction()
