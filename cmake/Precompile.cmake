@@ -6,8 +6,8 @@
 # Only Qt and standard headers go in: the program's own headers stay out, so
 # a change to one rebuilds no more than before. The lists hold nothing of
 # D-Bus, X11 or Win32, so the Windows build precompiles the same headers.
-# A file still includes what it uses: LANTOSHUT_PCH=OFF builds without them
-# (the fuzz build does, as a check that the core library's files do).
+# A file still includes what it uses, as if nothing were precompiled:
+# configure with LANTOSHUT_PCH=OFF to see that it does.
 option(LANTOSHUT_PCH "Precompile the Qt headers most files include" ON)
 
 set(LANTOSHUT_PCH_CORE_HEADERS

@@ -27,6 +27,10 @@ function(lantoshut_add_test name)
     else()
         lantoshut_reuse_precompiled(${name} lantoshut_test_support)
     endif()
+    # A test includes its own moc output, which leaves the file AUTOMOC adds
+    # empty; reading the precompiled headers would be all its work.
+    set_source_files_properties(${CMAKE_CURRENT_BINARY_DIR}/${name}_autogen/mocs_compilation.cpp
+        PROPERTIES SKIP_PRECOMPILE_HEADERS ON)
     add_test(NAME ${name} COMMAND ${name})
     set_tests_properties(${name} PROPERTIES
         LABELS ${ARG_LABEL}
