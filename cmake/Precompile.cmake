@@ -10,6 +10,18 @@
 # configure with LANTOSHUT_PCH=OFF to see that it does.
 option(LANTOSHUT_PCH "Precompile the Qt headers most files include" ON)
 
+# ccache keeps nothing of a file compiled with precompiled headers unless told
+# it may trust their macros and time stamps; no file here uses __DATE__ or
+# __TIME__. Sloppiness set in the environment at configure time is kept.
+if(LANTOSHUT_PCH AND CMAKE_CXX_COMPILER_LAUNCHER MATCHES "ccache")
+    set(ccache_sloppiness pch_defines,time_macros)
+    if(NOT "$ENV{CCACHE_SLOPPINESS}" STREQUAL "")
+        string(APPEND ccache_sloppiness ",$ENV{CCACHE_SLOPPINESS}")
+    endif()
+    set(CMAKE_CXX_COMPILER_LAUNCHER
+        ${CMAKE_COMMAND} -E env CCACHE_SLOPPINESS=${ccache_sloppiness} ${CMAKE_CXX_COMPILER_LAUNCHER})
+endif()
+
 set(LANTOSHUT_PCH_CORE_HEADERS
     <algorithm> <functional> <memory> <optional>
     <QByteArray> <QCoreApplication> <QDateTime> <QDir> <QElapsedTimer> <QFile> <QFileInfo>
