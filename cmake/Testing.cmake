@@ -20,6 +20,17 @@ function(lantoshut_add_test name)
     add_executable(${name} ${ARG_SOURCES})
     set_target_properties(${name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/tests)
     target_link_libraries(${name} PRIVATE lantoshut_test_support Qt6::Test lantoshut_options ${ARG_LIBS})
+    # A test with windows is compiled with QtWidgets (QtTest then reads its
+    # widget parts too), so it needs the headers precompiled likewise.
+    if(ARG_LIBS MATCHES "lantoshut_gui")
+        lantoshut_reuse_precompiled(${name} lantoshut_gui_test_support)
+    else()
+        lantoshut_reuse_precompiled(${name} lantoshut_test_support)
+    endif()
+    # A test includes its own moc output, which leaves the file AUTOMOC adds
+    # empty; reading the precompiled headers would be all its work.
+    set_source_files_properties(${CMAKE_CURRENT_BINARY_DIR}/${name}_autogen/mocs_compilation.cpp
+        PROPERTIES SKIP_PRECOMPILE_HEADERS ON)
     add_test(NAME ${name} COMMAND ${name})
     set_tests_properties(${name} PROPERTIES
         LABELS ${ARG_LABEL}
