@@ -23,6 +23,10 @@ trap cleanup EXIT
 echo "Making a Wine prefix"
 started=$(date +%s)
 "$WINE" wineboot --init >/dev/null 2>&1
+# Wine's display-less driver: the tests run with no X display, yet a
+# program's hidden windows (the one that hears the system's broadcasts)
+# can be made.
+"$WINE" reg add 'HKCU\Software\Wine\Drivers' /v Graphics /d null /f >/dev/null 2>&1
 "$wineserver" -w
 prefix_time=$(( $(date +%s) - started ))
 echo "Wine prefix ready in $prefix_time s"
