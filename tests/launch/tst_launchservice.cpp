@@ -5,6 +5,7 @@
 // is armed.
 
 #include "FakePlatform.h"
+#include "ServiceChecks.h"
 #include "launch/LaunchService.h"
 #include "platform/linux/SystemClock.h"
 
@@ -39,28 +40,10 @@ struct Fixture {
         return path;
     }
     QTimer* tmrRun() { return service.findChild<QTimer*>(u"TmrRun"_s); }
-    // Not one timer of the service would wake the program.
-    bool asleep()
+    bool asleep() const { return ServiceChecks::asleep(service); }
+    bool countedDown(const QList<int>& expected) const
     {
-        const QList<QTimer*> timers = service.findChildren<QTimer*>();
-        return std::none_of(timers.begin(), timers.end(),
-                            [](const QTimer* t) { return t->isActive(); });
-    }
-    // The seconds shown came down one by one through `expected`. A tick
-    // that comes late on a busy machine takes two seconds at once, so one
-    // may be missing, but none is shown twice or out of order.
-    bool countedDown(const QList<int>& expected)
-    {
-        QList<int> shown;
-        for (const QList<QVariant>& args : counted)
-            shown << args.at(0).toInt();
-        const bool falling =
-            std::adjacent_find(shown.begin(), shown.end(), std::less_equal<>()) == shown.end();
-        const bool known = std::all_of(shown.begin(), shown.end(),
-                                       [&expected](int s) { return expected.contains(s); });
-        if (!falling || !known)
-            qWarning() << "shown" << shown << "of" << expected;
-        return falling && known;
+        return ServiceChecks::countedDown(counted, expected);
     }
 
     QTemporaryDir dir;

@@ -4,6 +4,7 @@
 // runs while nothing is armed.
 
 #include "FakePlatform.h"
+#include "ServiceChecks.h"
 #include "reminder/ReminderService.h"
 #include "settings/KeyLayout.h"
 #include "settings/ModReg.h"
@@ -38,28 +39,10 @@ struct Fixture {
         reg.RegWriteString(Registry::LocalMachine, Key::Promt, QLatin1String(name), value);
     }
     QTimer* tmrPromt() { return service.findChild<QTimer*>(u"TmrPromt"_s); }
-    // Not one timer of the service would wake the program.
-    bool asleep()
+    bool asleep() const { return ServiceChecks::asleep(service); }
+    bool countedDown(const QList<int>& expected) const
     {
-        const QList<QTimer*> timers = service.findChildren<QTimer*>();
-        return std::none_of(timers.begin(), timers.end(),
-                            [](const QTimer* t) { return t->isActive(); });
-    }
-    // The seconds shown came down one by one through `expected`. A tick
-    // that comes late on a busy machine takes two seconds at once, so one
-    // may be missing, but none is shown twice or out of order.
-    bool countedDown(const QList<int>& expected)
-    {
-        QList<int> shown;
-        for (const QList<QVariant>& args : counted)
-            shown << args.at(0).toInt();
-        const bool falling =
-            std::adjacent_find(shown.begin(), shown.end(), std::less_equal<>()) == shown.end();
-        const bool known = std::all_of(shown.begin(), shown.end(),
-                                       [&expected](int s) { return expected.contains(s); });
-        if (!falling || !known)
-            qWarning() << "shown" << shown << "of" << expected;
-        return falling && known;
+        return ServiceChecks::countedDown(counted, expected);
     }
 
     FakePlatform p;
