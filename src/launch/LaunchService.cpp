@@ -1,24 +1,18 @@
 #include "launch/LaunchService.h"
 
+#include "timing/SecondTimer.h"
+
 #include <QTimer>
 
 LaunchService::LaunchService(const Clock& clock, Shell& shell, QObject* parent)
-    : QObject(parent), m_run(clock, shell), m_tmrRun(new QTimer(this))
+    : QObject(parent), m_run(clock, shell),
+      m_tmrRun(secondTimer(this, "TmrRun", &LaunchService::tick))
 {
-    m_tmrRun->setObjectName(QStringLiteral("TmrRun"));
-    m_tmrRun->setTimerType(Qt::PreciseTimer);
-    m_tmrRun->setInterval(1000);
-    connect(m_tmrRun, &QTimer::timeout, this, &LaunchService::tick);
 }
 
 void LaunchService::syncTimer()
 {
-    // Each tick is set for just after the turn of the next second, with
-    // the clock on the panel; nothing armed, nothing to wake for.
-    if (m_run.counting())
-        m_tmrRun->start(m_run.msToNextTick());
-    else
-        m_tmrRun->stop();
+    followCount(*m_tmrRun, m_run.counting(), m_run.msToNextTick());
 }
 
 void LaunchService::arm(std::int32_t seconds)

@@ -1,24 +1,18 @@
 #include "reminder/ReminderService.h"
 
+#include "timing/SecondTimer.h"
+
 #include <QTimer>
 
 ReminderService::ReminderService(const Clock& clock, ModReg& reg, QObject* parent)
-    : QObject(parent), m_promt(clock, reg), m_tmrPromt(new QTimer(this))
+    : QObject(parent), m_promt(clock, reg),
+      m_tmrPromt(secondTimer(this, "TmrPromt", &ReminderService::tick))
 {
-    m_tmrPromt->setObjectName(QStringLiteral("TmrPromt"));
-    m_tmrPromt->setTimerType(Qt::PreciseTimer);
-    m_tmrPromt->setInterval(1000);
-    connect(m_tmrPromt, &QTimer::timeout, this, &ReminderService::tick);
 }
 
 void ReminderService::syncTimer()
 {
-    // Each tick is set for just after the turn of the next second, with
-    // the clock on the panel; nothing armed, nothing to wake for.
-    if (m_promt.counting())
-        m_tmrPromt->start(m_promt.msToNextTick());
-    else
-        m_tmrPromt->stop();
+    followCount(*m_tmrPromt, m_promt.counting(), m_promt.msToNextTick());
 }
 
 void ReminderService::arm(std::int32_t seconds)

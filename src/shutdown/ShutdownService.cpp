@@ -1,6 +1,7 @@
 #include "shutdown/ShutdownService.h"
 
 #include "power/SHutDown.h"
+#include "timing/SecondTimer.h"
 
 #include <QTimer>
 
@@ -8,18 +9,8 @@ ShutdownService::ShutdownService(const Clock& clock, const IdleTime& idleTime, M
                                  Power& power, QObject* parent)
     : QObject(parent), m_shut(clock, idleTime, reg), m_power(power)
 {
-    m_tmrShut = secondTimer("TmrShut", &ShutdownService::tickShut);
-    m_tmrFree = secondTimer("TmrFree", &ShutdownService::tickFree);
-}
-
-QTimer* ShutdownService::secondTimer(const char* name, void (ShutdownService::*tick)())
-{
-    auto* timer = new QTimer(this);
-    timer->setObjectName(QLatin1String(name));
-    timer->setTimerType(Qt::PreciseTimer);
-    timer->setInterval(1000);
-    connect(timer, &QTimer::timeout, this, tick);
-    return timer;
+    m_tmrShut = secondTimer(this, "TmrShut", &ShutdownService::tickShut);
+    m_tmrFree = secondTimer(this, "TmrFree", &ShutdownService::tickFree);
 }
 
 void ShutdownService::syncTimers()
@@ -36,18 +27,12 @@ void ShutdownService::restartTmrShut()
 {
     // Just after the turn of the second, together with the clock of the
     // panel: one wake-up a second for all of them.
-    if (m_shut.counting())
-        m_tmrShut->start(m_shut.msToNextTick());
-    else
-        m_tmrShut->stop();
+    followCount(*m_tmrShut, m_shut.counting(), m_shut.msToNextTick());
 }
 
 void ShutdownService::restartTmrFree()
 {
-    if (m_shut.watchingIdle())
-        m_tmrFree->start(m_shut.msToNextWatch());
-    else
-        m_tmrFree->stop();
+    followCount(*m_tmrFree, m_shut.watchingIdle(), m_shut.msToNextWatch());
 }
 
 void ShutdownService::arm(const ShutSchedule::Arming& arming, const QString& actionText,

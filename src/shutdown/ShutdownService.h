@@ -65,7 +65,6 @@ Q_SIGNALS:
     void refused(std::int16_t style, const Power::Result& result);
 
 private:
-    QTimer* secondTimer(const char* name, void (ShutdownService::*tick)());
     // Starts or stops each timer as the state asks.
     void syncTimers();
     void restartTmrShut();

@@ -7,7 +7,7 @@
 
 class Clock;
 
-// A count of whole seconds that a one-second timer of the main window lowers
+// A count of whole seconds that a one-second timer of a timed service lowers
 // (ShutSeconds, PromtSeconds, RunSeconds). It follows the boot clock, not
 // the number of ticks: a tick that comes late, or the first tick after a
 // suspend, takes off every whole second that has passed, so nothing is done
