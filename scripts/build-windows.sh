@@ -10,7 +10,7 @@
 # later runs reuse it while the Qt version and the options below match.
 # LANTOSHUT_QT_ARCHIVES may name a folder of prebuilt Qt archives
 # (qt6-base-<version>-win64-mingw.tar.xz, each holding qt-install/ with its
-# lantoshut-stamp): one whose stamp is exactly the one computed below is
+# lantoshut-stamp): one whose stamp is one of the two computed below is
 # unpacked instead of building.
 #
 # Usage: scripts/build-windows.sh [--tests | --deps-only | --qt-only]
@@ -66,26 +66,48 @@ qt_options=(
     -DFEATURE_system_png=OFF -DFEATURE_system_freetype=OFF -DFEATURE_system_jpeg=OFF
     -DFEATURE_system_doubleconversion=OFF -DFEATURE_system_libb2=OFF
 )
-# What the cached Qt was built from; anything else builds it anew.
-stamp_text="qt6-base $qt_version
+# Parts of qtbase the program and its tests never use: modules (Xml,
+# Concurrent), image formats (pictures are PNG, built into QtGui), TLS
+# (notices and network time come over plain TCP), the Direct2D platform
+# plugin, the touch plugin, Vulkan and the Markdown and ODF text formats.
+# Leaving them out shortens a Qt build. Direct2D itself stays, as Qt builds
+# its DirectWrite font engine only with it, and FreeType stays for the
+# offscreen platform plugin the tests run on.
+qt_trim=(
+    -DFEATURE_concurrent=OFF -DFEATURE_xml=OFF
+    -DFEATURE_jpeg=OFF -DFEATURE_gif=OFF -DFEATURE_ico=OFF
+    -DFEATURE_ssl=OFF -DFEATURE_schannel=OFF -DFEATURE_networklistmanager=OFF
+    -DFEATURE_direct2d1_1=OFF -DFEATURE_tuiotouch=OFF -DFEATURE_vulkan=OFF
+    -DFEATURE_textmarkdownreader=OFF -DFEATURE_textmarkdownwriter=OFF -DFEATURE_textodfwriter=OFF
+)
+# What a cached Qt was built from. A Qt built here is built trimmed; one
+# built without the trim (the earlier archives) holds everything the trimmed
+# one does and is used as well. Anything else builds Qt anew.
+stamp_for()
+{
+    printf '%s' "qt6-base $qt_version
 $(x86_64-w64-mingw32-g++-posix --version | head -1)
-${qt_options[*]}
+$*
 $(sed -e '/^#/d' "$toolchain")"
+}
+stamp_text=$(stamp_for "${qt_options[@]}" "${qt_trim[@]}")
+stamp_untrimmed=$(stamp_for "${qt_options[@]}")
+stamp_fits() { [ "$1" = "$stamp_text" ] || [ "$1" = "$stamp_untrimmed" ]; }
 qt_prefix=$cache/qt-install
 cached_stamp_matches()
 {
-    [ -f "$qt_prefix/lantoshut-stamp" ] && [ "$(cat "$qt_prefix/lantoshut-stamp")" = "$stamp_text" ]
+    [ -f "$qt_prefix/lantoshut-stamp" ] && stamp_fits "$(cat "$qt_prefix/lantoshut-stamp")"
 }
 
 # unpack_matching_archive: unpacks the first archive of $LANTOSHUT_QT_ARCHIVES
-# that was built exactly as this script would build Qt; false when none was.
+# whose Qt fits what this script would build; false when none does.
 unpack_matching_archive()
 {
     local folder=${LANTOSHUT_QT_ARCHIVES:-} archive
     [ -n "$folder" ] && [ -d "$folder" ] || return 1
     for archive in "$folder"/qt6-base-*-win64-mingw.tar.xz; do
         [ -f "$archive" ] || continue
-        if [ "$(tar -xOJf "$archive" qt-install/lantoshut-stamp 2>/dev/null)" != "$stamp_text" ]; then
+        if ! stamp_fits "$(tar -xOJf "$archive" qt-install/lantoshut-stamp 2>/dev/null)"; then
             echo "Qt for Windows: $(basename "$archive") was built otherwise, not used"
             continue
         fi
@@ -130,7 +152,7 @@ EOF
     (cd "$cache/src" && apt-get source -q --download-only "qt6-base=$qt_version" &&
         dpkg-source -q -x qt6-base_*.dsc qt6-base >/dev/null)
     cmake -S "$cache/src/qt6-base" -B "$cache/qt-build" -G Ninja \
-        -DCMAKE_TOOLCHAIN_FILE="$toolchain" -DCMAKE_INSTALL_PREFIX="$qt_prefix" "${qt_options[@]}"
+        -DCMAKE_TOOLCHAIN_FILE="$toolchain" -DCMAKE_INSTALL_PREFIX="$qt_prefix" "${qt_options[@]}" "${qt_trim[@]}"
     cmake --build "$cache/qt-build" --parallel "$(nproc)"
     cmake --install "$cache/qt-build" >/dev/null
     printf '%s' "$stamp_text" >"$qt_prefix/lantoshut-stamp"
