@@ -158,7 +158,14 @@ EOF
     printf '%s' "$stamp_text" >"$qt_prefix/lantoshut-stamp"
     # The build tree and the source are not needed again.
     rm -rf "$cache/qt-build" "$cache/src"
-    echo "Qt for Windows built in $(( $(date +%s) - started )) s"
+    # CPU seconds of everything the build ran: comparable across machines
+    # and loads where the wall time is not. `times` is a builtin; its
+    # second line is the children's user and system time.
+    times >"$cache/times"
+    cpu=$(awk 'NR == 2 { split($1, u, /[ms]/); split($2, k, /[ms]/)
+                         printf "%d", u[1] * 60 + u[2] + k[1] * 60 + k[2] }' "$cache/times")
+    rm -f "$cache/times"
+    echo "Qt for Windows built in $(( $(date +%s) - started )) s ($cpu CPU s)"
 fi
 
 [ "$mode" = "--qt-only" ] && exit 0
