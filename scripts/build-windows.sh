@@ -6,8 +6,9 @@
 # folder (build-windows/LantoShut-<version>-win64.zip).
 #
 # The first run builds Qt for Windows from Debian's own qt6-base source
-# (40–50 minutes on 2 cores) into a cache folder under $XDG_CACHE_HOME;
-# later runs reuse it while the Qt version and the options below match.
+# (about 2,000 CPU seconds, 17 minutes on 2 quiet cores) into a cache
+# folder under $XDG_CACHE_HOME; later runs reuse it while the Qt version and
+# the options below match.
 # LANTOSHUT_QT_ARCHIVES may name a folder of prebuilt Qt archives
 # (qt6-base-<version>-win64-mingw.tar.xz, each holding qt-install/ with its
 # lantoshut-stamp): one whose stamp is one of the two computed below is
@@ -129,7 +130,7 @@ if cached_stamp_matches; then
 elif unpack_matching_archive; then
     :
 else
-    echo "Qt $qt_upstream for Windows: building into $qt_prefix (40-50 minutes on 2 cores)"
+    echo "Qt $qt_upstream for Windows: building into $qt_prefix (about 17 minutes on 2 quiet cores)"
     started=$(date +%s)
     # Debian's source of the same Qt the Linux build uses, through a
     # deb-src entry made from this machine's own Debian source.
