@@ -125,6 +125,21 @@ unpack_matching_archive()
     return 1
 }
 
+# children_cpu: sets cpu to the whole CPU seconds (user and system) that
+# this script's finished children have used so far, comparable across
+# machines and loads where the wall time is not. `times` is a builtin and
+# must run in this shell, not in a pipe or $(...); its second line is the
+# children's.
+children_cpu()
+{
+    local file
+    file=$(mktemp)
+    times >"$file"
+    cpu=$(awk 'NR == 2 { split($1, u, /[ms]/); split($2, k, /[ms]/)
+                         printf "%d", u[1] * 60 + u[2] + k[1] * 60 + k[2] }' "$file")
+    rm -f "$file"
+}
+
 if cached_stamp_matches; then
     echo "Qt $qt_upstream for Windows: reusing $qt_prefix"
 elif unpack_matching_archive; then
@@ -132,6 +147,8 @@ elif unpack_matching_archive; then
 else
     echo "Qt $qt_upstream for Windows: building into $qt_prefix (about 17 minutes on 2 quiet cores)"
     started=$(date +%s)
+    children_cpu
+    cpu_before=$cpu
     # Debian's source of the same Qt the Linux build uses, through a
     # deb-src entry made from this machine's own Debian source.
     src_list=/etc/apt/sources.list.d/lantoshut-qt-src.sources
@@ -159,14 +176,8 @@ EOF
     printf '%s' "$stamp_text" >"$qt_prefix/lantoshut-stamp"
     # The build tree and the source are not needed again.
     rm -rf "$cache/qt-build" "$cache/src"
-    # CPU seconds of everything the build ran: comparable across machines
-    # and loads where the wall time is not. `times` is a builtin; its
-    # second line is the children's user and system time.
-    times >"$cache/times"
-    cpu=$(awk 'NR == 2 { split($1, u, /[ms]/); split($2, k, /[ms]/)
-                         printf "%d", u[1] * 60 + u[2] + k[1] * 60 + k[2] }' "$cache/times")
-    rm -f "$cache/times"
-    echo "Qt for Windows built in $(( $(date +%s) - started )) s ($cpu CPU s)"
+    children_cpu
+    echo "Qt for Windows built in $(( $(date +%s) - started )) s ($((cpu - cpu_before)) CPU s)"
 fi
 
 [ "$mode" = "--qt-only" ] && exit 0
