@@ -1,12 +1,13 @@
 // Commands from the command line, as they reach the running program over
 // the single-instance channel: `--shutdown --in 30` and the like do what
 // "执行" in "定时关机设置" does, `--cancel` what a double-click on LblShut
-// does, and `--status` reads the four services off the status panel.
+// does, and `--status` asks the four services for their state.
 
 #include "app/FrmMain.h"
 #include "app/texts.h"
 #include "launch/LaunchService.h"
 #include "launch/texts.h"
+#include "period/PeriodService.h"
 #include "period/texts.h"
 #include "platform/Autostart.h"
 #include "platform/Clock.h"
@@ -20,9 +21,7 @@
 #include "shutdown/ShutdownService.h"
 #include "shutdown/texts.h"
 #include "timing/TimeText.h"
-#include "ui/ClickLabel.h"
 #include "ui/StoreError.h"
-#include "ui_FrmMain.h"
 
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -83,7 +82,7 @@ Answer FrmMain::runCommand(const Command& command)
         return armFromCommand(command);
     case Command::Kind::Cancel:
         m_shutService->cancel();
-        return {0, m_ui->LblShut->text() + u'\n'};
+        return {0, (m_shutService->counting() ? ShutText::Enabled : ShutText::Disabled) + u'\n'};
     case Command::Kind::Status:
         return {0, serviceStatus(command.json)};
     }
@@ -155,16 +154,20 @@ Answer FrmMain::armFromCommand(const Command& command)
     m_shutService->arm(result.arming, action, static_cast<std::int16_t>(command.action));
 
     const QString left = TimeText::span(result.arming.seconds);
+    const QString state = m_shutService->counting() ? ShutText::Enabled : ShutText::Disabled;
     if (result.arming.idle)
-        return {0, CommandText::ArmedIdle.arg(m_ui->LblShut->text(), action, left) + u'\n'};
+        return {0, CommandText::ArmedIdle.arg(state, action, left) + u'\n'};
     const QDateTime due = now.addSecs(result.arming.seconds);
-    return {0, CommandText::ArmedAt.arg(m_ui->LblShut->text(), action,
+    return {0, CommandText::ArmedAt.arg(state, action,
                                         due.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")), left) +
                    u'\n'};
 }
 
 QString FrmMain::serviceStatus(bool json) const
 {
+    // Each service answers for itself: a reminder that has fired or a launch
+    // that has run is no longer armed, although its label still shows it
+    // enabled until the user double-clicks it.
     struct Service {
         const char* key;
         const char* name;
@@ -173,28 +176,22 @@ QString FrmMain::serviceStatus(bool json) const
         QString left; // empty: the service has no countdown
         QString action;
     };
+    auto countdown = [](bool armed, std::int32_t seconds) {
+        return armed ? TimeText::span(seconds) : QString();
+    };
+    const bool shut = m_shutService->counting();
+    const bool promt = m_reminder->counting();
+    const bool run = m_launch->counting();
+    const bool period = m_period->enabled();
     const Service services[] = {
-        {"shutdown", "定时关机", m_shutService->counting(), m_ui->LblShut->text(),
-         m_ui->Label1_0->text(),
-         m_shutService->counting() ? m_shutService->state().ShutActionText() : QString()},
-        {"reminder",
-         "定时提醒",
-         m_reminder->counting(),
-         m_ui->LblPromt->text(),
-         m_ui->Label1_1->text(),
-         {}},
-        {"launch",
-         "定时启动",
-         m_launch->counting(),
-         m_ui->LblRun->text(),
-         m_ui->Label1_3->text(),
-         {}},
-        {"period",
-         "时段关机",
-         m_ui->LblGuaji->text() == PartText::Enabled,
-         m_ui->LblGuaji->text(),
-         {},
-         {}},
+        {"shutdown", "定时关机", shut, shut ? ShutText::Enabled : ShutText::Disabled,
+         countdown(shut, m_shutService->state().ShutSeconds()),
+         shut ? m_shutService->state().ShutActionText() : QString()},
+        {"reminder", "定时提醒", promt, promt ? PromtText::Enabled : PromtText::Disabled,
+         countdown(promt, m_reminder->PromtSeconds()), {}},
+        {"launch", "定时启动", run, run ? RunText::Enabled : RunText::Disabled,
+         countdown(run, m_launch->RunSeconds()), {}},
+        {"period", "时段关机", period, period ? PartText::Enabled : PartText::Disabled, {}, {}},
     };
     if (json) {
         QJsonObject all;

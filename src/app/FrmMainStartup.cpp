@@ -10,6 +10,7 @@
 #include "tools/DeskTools.h"
 #include "ui/AppFiles.h"
 #include "ui/Skin.h"
+#include "ui/StoreError.h"
 #include "ui/Tray.h"
 #include "ui/WindowPlacement.h"
 #include "ui/texts.h"
@@ -33,13 +34,16 @@ void FrmMain::load(const QString& storeNotice, bool inTray)
     centreOnScreen(*this);
 
     const bool laterRun = !m_reg.GetFirstRunMark().isEmpty();
+    QString defaultsFailure;
     if (!laterRun) {
         // The mark only with the defaults: a start cut short writes them
         // again next time instead of running on half of them.
         ModReg::WriteBatch firstRun(m_reg);
         m_reg.InitDefaultSettings();
         m_reg.MarkFirstRunDone();
-        firstRun.commit();
+        if (!firstRun.commit())
+            defaultsFailure =
+                AppText::DefaultsNotSaved.arg(storeErrorText(m_reg.RegLastWriteError()));
     }
     // Any later run starts in the tray, and so does a start for a command,
     // unless the desktop has no tray: then the window stays up so the user
@@ -51,6 +55,8 @@ void FrmMain::load(const QString& storeNotice, bool inTray)
     }
     if (!storeNotice.isEmpty())
         m_tray.balloon(AppText::Tip, storeNotice, Tray::Information);
+    else if (!defaultsFailure.isEmpty())
+        m_tray.balloon(AppText::Tip, defaultsFailure, Tray::Information);
 
     // The reminder, the timed power action, the desktop tools and the
     // hotkeys are brought back here, in that order, as they come in.

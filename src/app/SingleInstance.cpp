@@ -328,18 +328,22 @@ void SingleInstance::serve(QLocalSocket* socket)
     });
 }
 
-std::optional<QByteArray> SingleInstance::send(const QByteArray& command, int timeoutMs) const
+SingleInstance::Delivery SingleInstance::deliver(const QByteArray& command, int timeoutMs) const
 {
+    Delivery delivery;
     const QString path = reachablePath();
     if (path.isEmpty())
-        return std::nullopt;
+        return delivery;
     QLocalSocket socket;
     socket.connectToServer(path);
     if (!socket.waitForConnected(kConnectTimeoutMs))
-        return std::nullopt;
+        return delivery;
     socket.write(kCommandPrefix + command + '\n');
-    if (!socket.waitForBytesWritten(kConnectTimeoutMs))
-        return std::nullopt;
+    if (!socket.waitForBytesWritten(kConnectTimeoutMs) && socket.bytesToWrite() > 0)
+        return delivery; // the line never left: nothing to act on
+    // From here on the program has the line and acts on it as soon as it
+    // reads it.
+    delivery.outcome = Delivery::Outcome::Unanswered;
     // The answer is complete when the program hangs up.
     QByteArray answer;
     QElapsedTimer elapsed;
@@ -351,8 +355,18 @@ std::optional<QByteArray> SingleInstance::send(const QByteArray& command, int ti
     }
     answer += socket.readAll();
     if (socket.state() == QLocalSocket::ConnectedState || answer.isEmpty())
+        return delivery;
+    delivery.outcome = Delivery::Outcome::Answered;
+    delivery.answer = answer;
+    return delivery;
+}
+
+std::optional<QByteArray> SingleInstance::send(const QByteArray& command, int timeoutMs) const
+{
+    Delivery delivery = deliver(command, timeoutMs);
+    if (delivery.outcome != Delivery::Outcome::Answered)
         return std::nullopt;
-    return answer;
+    return std::move(delivery.answer);
 }
 
 bool SingleInstance::askRunningToShow()

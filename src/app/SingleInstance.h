@@ -75,8 +75,20 @@ public:
     using CommandHandler = std::function<QByteArray(const QByteArray& command)>;
     void setCommandHandler(CommandHandler handler) { m_handler = std::move(handler); }
 
-    // Hands a command to the running program and returns its answer;
-    // nothing when no program listens or it did not answer within timeoutMs.
+    // What became of a command handed to the running program.
+    struct Delivery {
+        enum class Outcome {
+            NotReached, // no program listens: nothing was handed over
+            Answered,   // carried out; answer holds what it said
+            Unanswered, // handed over, but no answer came within the time: the
+                        // program may still carry it out, so it must not be
+                        // sent again
+        };
+        Outcome outcome = Outcome::NotReached;
+        QByteArray answer;
+    };
+    Delivery deliver(const QByteArray& command, int timeoutMs) const;
+    // The answer alone; nothing when the command was not answered.
     std::optional<QByteArray> send(const QByteArray& command, int timeoutMs) const;
 
     // The longest line the channel takes.

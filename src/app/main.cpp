@@ -30,7 +30,7 @@ namespace {
 
 // How long the answer of the running program may take, and how long a
 // program started for a command may take to start listening.
-constexpr int kAnswerTimeoutMs = 10000;
+constexpr int kAnswerTimeoutMs = 30000;
 constexpr int kStartTimeoutMs = 30000;
 
 // Set for a program started for a command: its standard error goes to a
@@ -71,8 +71,9 @@ int sendCommand(int argc, char* argv[], const CommandLine::Command& command)
         NativePlatform::storeLocation(),
         QStandardPaths::writableLocation(QStandardPaths::RuntimeLocation));
     const QByteArray message = command.toJson();
-    std::optional<QByteArray> answer = instance.send(message, kAnswerTimeoutMs);
-    if (!answer) {
+    using Outcome = SingleInstance::Delivery::Outcome;
+    SingleInstance::Delivery delivery = instance.deliver(message, kAnswerTimeoutMs);
+    if (delivery.outcome == Outcome::NotReached) {
         // Without a display the program would end at once: say so now.
         if (!NativePlatform::displayNamed())
             return print(u"lantoshut: " + AppText::NoDisplay + u'\n', true, 1);
@@ -95,18 +96,23 @@ int sendCommand(int argc, char* argv[], const CommandLine::Command& command)
             return print(u"lantoshut: " + CommandText::CannotStart + u'\n', true, 1);
         QElapsedTimer waited;
         waited.start();
-        while (!answer && waited.elapsed() < kStartTimeoutMs) {
+        while (delivery.outcome == Outcome::NotReached && waited.elapsed() < kStartTimeoutMs) {
             QThread::msleep(100);
             const bool running = NativePlatform::processRunning(pid);
-            answer = instance.send(message, kAnswerTimeoutMs);
-            // Ended without answering: not started at all (its last words
-            // say why), unless another start got there first and answers.
-            if (!answer && !running)
+            delivery = instance.deliver(message, kAnswerTimeoutMs);
+            // Ended without being reached: not started at all (its last
+            // words say why), unless another start got there first.
+            if (delivery.outcome == Outcome::NotReached && !running)
                 return print(startFailure(errors.readAll()), true, 1);
         }
     }
+    // A program that took the command but has not answered may still carry
+    // it out: it is neither sent again nor answered for by another start.
+    if (delivery.outcome == Outcome::Unanswered)
+        return print(QStringLiteral("lantoshut: ") + CommandText::Unanswered + u'\n', true, 1);
     const std::optional<CommandLine::Answer> reply =
-        answer ? CommandLine::Answer::fromMessage(*answer) : std::nullopt;
+        delivery.outcome == Outcome::Answered ? CommandLine::Answer::fromMessage(delivery.answer)
+                                              : std::nullopt;
     if (!reply)
         return print(QStringLiteral("lantoshut: ") + CommandText::NoAnswer + u'\n', true, 1);
     return print(reply->text, reply->exitCode != 0, reply->exitCode);

@@ -54,6 +54,7 @@ void PeriodService::stop()
 void PeriodService::check()
 {
     const PeriodShutdown::Outcome outcome = m_part.tick();
+    m_enabled = outcome.enabled;
     Q_EMIT checked(outcome.enabled);
     if (m_running && m_waits)
         sleepFor(outcome);

@@ -37,6 +37,8 @@ public:
     // Whether the service waits for the wake source rather than looking
     // every 50 ms.
     bool waitsForChanges() const { return m_waits; }
+    // What the last look found: some window is enabled.
+    bool enabled() const { return m_enabled; }
 
 Q_SIGNALS:
     // After every look: whether some window is enabled.
@@ -54,4 +56,5 @@ private:
     QTimer* m_timer1;
     bool m_running = false;
     bool m_waits = false;
+    bool m_enabled = false;
 };

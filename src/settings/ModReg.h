@@ -52,7 +52,7 @@ public:
         // true when every write of the batch landed and, for the outermost
         // batch, the store committed them. Otherwise nothing of the batch is
         // stored and RegLastWriteError says why.
-        bool commit();
+        [[nodiscard]] bool commit();
 
     private:
         ModReg& m_reg;

@@ -5,11 +5,15 @@
 #include "settings/KeyLayout.h"
 #include "settings/ModReg.h"
 #include "tools/ClockFace.h"
+#include "tools/texts.h"
+#include "ui/Dialogs.h"
 #include "ui/SharpPicture.h"
+#include "ui/StoreError.h"
 
 #include <QAccessible>
 #include <QAccessibleWidget>
 #include <QCloseEvent>
+#include <QCoreApplication>
 #include <QGuiApplication>
 #include <QLabel>
 #include <QMenu>
@@ -198,6 +202,13 @@ void FrmLocka::closeEvent(QCloseEvent* event)
                          ClockFace::storedText(at.x()));
     m_reg.RegWriteString(Registry::LocalMachine, Key::Loction, QStringLiteral("Top"),
                          ClockFace::storedText(at.y()));
-    save.commit();
+    if (!save.commit()) {
+        // The clock comes back where it was last saved; the user should
+        // know why, unless the program is on its way out.
+        if (isVisible() && !QCoreApplication::closingDown())
+            Dialogs::error(this, ToolText::PlaceNotSaved.arg(storeErrorText(m_reg.RegLastWriteError())));
+        else
+            qWarning("lantoshut: the clock's place was not saved");
+    }
     QWidget::closeEvent(event);
 }

@@ -23,4 +23,5 @@ inline const QString Pause = QStringLiteral("暂停计时");
 inline const QString Resume = QStringLiteral(" 继续计时");
 inline const QString TimerTooLong =
     QStringLiteral("输入的时间太长,倒计时最多约 596523 小时,请重新输入！");
+inline const QString PlaceNotSaved = QStringLiteral("时钟位置未能保存(%1)！");
 } // namespace ToolText

@@ -22,6 +22,12 @@ inline const QString FileTypeSuffix = QStringLiteral("%1 文件");
 inline const QString FileTypeProgram = QStringLiteral("程序");
 inline const QString FileTypeFile = QStringLiteral("文件");
 
+// The first start's default settings could not be stored: the warning
+// before a shutdown, the desktop clock and note are not on for this
+// session. %1: why. They are written again at the next start.
+inline const QString DefaultsNotSaved =
+    QStringLiteral("默认设置未能保存(%1),关机前的30秒提示等功能本次未开启,下次启动时将重新写入。");
+
 // What the user is told when the settings file could not be used as it was.
 // %1: the file that now holds the old settings.
 inline const QString StoreRecovered =

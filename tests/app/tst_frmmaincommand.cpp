@@ -1,11 +1,14 @@
 // Commands from the command line in the running program: arming does what
 // "执行" does (the same stored entries, checks and refusals, the same
 // countdown replacing the one that ran), --cancel stops it as a double-click
-// on LblShut does, and --status reads the four services off the panel.
+// on LblShut does, and --status asks the four services themselves (a
+// reminder that has fired is no longer armed, although its label still
+// shows it enabled).
 
 #include "MainWindowFixture.h"
 #include "app/CommandLine.h"
 #include "settings/KeyLayout.h"
+#include "reminder/ReminderService.h"
 #include "shutdown/ShutdownService.h"
 #include "shutdown/texts.h"
 #include "timing/TimeText.h"
@@ -47,6 +50,7 @@ private Q_SLOTS:
     void notSaved();
     void cancel();
     void status();
+    void statusAfterReminderFired();
 };
 
 void TestFrmMainCommand::arming_data()
@@ -270,6 +274,31 @@ void TestFrmMainCommand::status()
     QCOMPARE(
         json.value(QStringLiteral("period")).toObject().value(QStringLiteral("state")).toString(),
         QStringLiteral("时段关机服务未启用,谢谢使用！"));
+}
+
+void TestFrmMainCommand::statusAfterReminderFired()
+{
+    MainWindowFixture f(QTime(21, 59, 0));
+    auto* reminder = f.window().findChild<ReminderService*>();
+    QVERIFY(reminder);
+    reminder->arm(2);
+    for (int i = 0; i < 5 && reminder->counting(); ++i) {
+        f.p.clock.advance(1000);
+        reminder->tick();
+    }
+    QVERIFY(!reminder->counting());
+    // The label keeps saying "enabled" until it is double-clicked ...
+    QCOMPARE(f.text(QStringLiteral("LblPromt")), QStringLiteral("定时提醒服务已启用"));
+    // ... but nothing is armed any more, and the answer says so.
+    const QJsonObject json =
+        QJsonDocument::fromJson(f.window().runCommand(command("--status --json")).text.toUtf8())
+            .object();
+    const QJsonObject promt = json.value(QStringLiteral("reminder")).toObject();
+    QCOMPARE(promt.value(QStringLiteral("armed")).toBool(), false);
+    QCOMPARE(promt.value(QStringLiteral("state")).toString(), QStringLiteral("定时提醒服务未启用"));
+    QVERIFY(!promt.contains(QStringLiteral("left")));
+    const QStringList lines = f.window().runCommand(command("--status")).text.split(u'\n');
+    QCOMPARE(lines[1], QStringLiteral("定时提醒  定时提醒服务未启用"));
 }
 
 QTEST_MAIN(TestFrmMainCommand)

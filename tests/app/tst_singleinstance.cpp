@@ -15,6 +15,7 @@
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QThread>
 
 #include <algorithm>
 #include <future>
@@ -57,6 +58,7 @@ private Q_SLOTS:
     void storesApartRunApart();
     void commandGetsAnswer();
     void noProgramNoAnswer();
+    void slowAnswerIsTold();
     void badMessagesAreRefused_data();
     void badMessagesAreRefused();
     void oneInstanceHoweverTheStoreIsReached_data();
@@ -140,6 +142,35 @@ void TestSingleInstance::noProgramNoAnswer()
     QTemporaryDir dir;
     const SingleInstance sender(QStringLiteral("k"), dir.path());
     QVERIFY(!sender.send(QByteArrayLiteral(R"({"command":"cancel"})"), 1000));
+}
+
+void TestSingleInstance::slowAnswerIsTold()
+{
+    // A program that took the command but answers late has it: the sender
+    // must say so, never take it for an absent program (which would start
+    // a second one and send the command again).
+    QTemporaryDir dir;
+    SingleInstance running(QStringLiteral("k"), dir.path());
+    QVERIFY(running.claim());
+    int handled = 0;
+    running.setCommandHandler([&handled](const QByteArray&) {
+        ++handled;
+        QThread::msleep(600);
+        return QByteArrayLiteral("0\narmed\n");
+    });
+    const SingleInstance sender(QStringLiteral("k"), dir.path());
+    auto delivery = std::async(std::launch::async, [&sender] {
+        return sender.deliver(QByteArrayLiteral(R"({"command":"cancel"})"), 200);
+    });
+    while (delivery.wait_for(std::chrono::milliseconds(0)) != std::future_status::ready)
+        QTest::qWait(5);
+    QCOMPARE(delivery.get().outcome, SingleInstance::Delivery::Outcome::Unanswered);
+    QCOMPARE(handled, 1);
+
+    QTemporaryDir empty;
+    const SingleInstance nobody(QStringLiteral("k"), empty.path());
+    QCOMPARE(nobody.deliver(QByteArrayLiteral(R"({"command":"cancel"})"), 200).outcome,
+             SingleInstance::Delivery::Outcome::NotReached);
 }
 
 void TestSingleInstance::badMessagesAreRefused_data()

@@ -2,7 +2,11 @@
 // another connection or by lantoshut-reg is told within the 50 ms the
 // program used to look in, our own reads are not, the timer rings at its
 // wall-clock instant, and a replaced time zone file is told and seen by the
-// clock at once.
+// clock at once. Wherever the user's tools put the file (a link into
+// another folder, a folder moved away and a copy put back, a link pointed
+// elsewhere, the folder removed and made again), a write to the store at
+// the path is still told, and a flood of other files in its folder tells
+// nothing and keeps the store's own writes in time.
 
 #include "TempXdg.h"
 #include "platform/CodePage.h"
@@ -14,11 +18,13 @@
 #include "settings/ModReg.h"
 
 #include <QCoreApplication>
+#include <QDir>
 #include <QFile>
 #include <QProcess>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTimer>
 
 #include <cstdlib>
 #include <ctime>
@@ -82,7 +88,9 @@ private Q_SLOTS:
     void ownReadsWakeNothing();
     void ringsAtTheInstant();
     void zoneFileReplaced();
-    void noFolderNoPromises();
+    void followsWhereThePathLeads_data();
+    void followsWhereThePathLeads();
+    void otherFilesTellNothing();
 };
 
 void TestLinuxWakeSource::storeWrittenByAnother_data()
@@ -196,13 +204,118 @@ void TestLinuxWakeSource::zoneFileReplaced()
     tzset();
 }
 
-void TestLinuxWakeSource::noFolderNoPromises()
+void TestLinuxWakeSource::followsWhereThePathLeads_data()
 {
-    // Without the store's folder nothing can be watched: the service must
-    // look for itself.
-    QTemporaryDir dir;
-    LinuxWakeSource source(dir.path() + u"/missing/registry.sqlite3"_s, dir.path());
-    QVERIFY(!source.tellsChanges());
+    QTest::addColumn<QString>("layout");
+    QTest::addColumn<QString>("change");
+    // A dotfile manager links the file in from a folder of its own.
+    QTest::newRow("file linked from another folder") << u"linked-file"_s << u"none"_s;
+    QTest::newRow("linked folder pointed at a copy") << u"linked-folder"_s << u"relink"_s;
+    QTest::newRow("config folder moved away, copy put back") << u"plain"_s << u"move-parent"_s;
+    QTest::newRow("store folder removed and made again") << u"plain"_s << u"remake-folder"_s;
+    QTest::newRow("no folder yet, made later") << u"missing"_s << u"make-folder"_s;
+}
+
+void TestLinuxWakeSource::followsWhereThePathLeads()
+{
+    QFETCH(QString, layout);
+    QFETCH(QString, change);
+    QTemporaryDir home;
+    QTemporaryDir zones;
+    const QString config = home.path() + u"/.config"_s;
+    const QString folder = config + u"/lantoshut"_s;
+    const QString path = folder + u"/registry.sqlite3"_s;
+    QVERIFY(QDir().mkpath(config));
+    auto writeAt = [](const QString& where, const QString& value) {
+        Connection c(where);
+        QVERIFY(c.reg);
+        c.reg->RegCreateKeyPath(Registry::LocalMachine, Key::Part);
+        QVERIFY(c.reg->RegWriteString(Registry::LocalMachine, Key::Part, u"check1"_s, value));
+    };
+    if (layout == u"linked-file") {
+        writeAt(home.path() + u"/dotfiles/registry.sqlite3"_s, u"0"_s);
+        QVERIFY(QDir().mkpath(folder));
+        QVERIFY(QFile::link(home.path() + u"/dotfiles/registry.sqlite3"_s, path));
+    } else if (layout == u"linked-folder") {
+        writeAt(home.path() + u"/sync/a/registry.sqlite3"_s, u"0"_s);
+        QVERIFY(QFile::link(home.path() + u"/sync/a"_s, folder));
+    } else if (layout == u"plain") {
+        writeAt(path, u"0"_s);
+    }
+
+    LinuxWakeSource source(path, zones.path());
+    QVERIFY(source.tellsChanges());
+    QSignalSpy changed(&source, &WakeSource::storeChanged);
+    auto run = [](const QStringList& command) {
+        QProcess p;
+        p.start(command.first(), command.mid(1));
+        QVERIFY(p.waitForFinished(10000));
+        QCOMPARE(p.exitCode(), 0);
+    };
+    if (change == u"relink") {
+        run({u"cp"_s, u"-a"_s, home.path() + u"/sync/a"_s, home.path() + u"/sync/b"_s});
+        run({u"ln"_s, u"-sfn"_s, home.path() + u"/sync/b"_s, folder});
+    } else if (change == u"move-parent") {
+        run({u"mv"_s, config, config + u".old"_s});
+        run({u"cp"_s, u"-a"_s, config + u".old"_s, config});
+    } else if (change == u"remake-folder") {
+        run({u"rm"_s, u"-rf"_s, folder});
+        QCoreApplication::processEvents();
+        writeAt(path, u"0"_s);
+    } else if (change == u"make-folder") {
+        writeAt(path, u"0"_s);
+    }
+    // Whatever the change itself told, the next write to the store the
+    // path now leads to is told in time.
+    QTRY_VERIFY(changed.count() > 0 || change == u"none");
+    QTest::qWait(20);
+    changed.clear();
+    writeAt(path, u"1"_s);
+    QTRY_VERIFY_WITH_TIMEOUT(changed.count() > 0, 50);
+    QVERIFY(source.tellsChanges());
+    const QString real = QFileInfo(path).canonicalPath();
+    QCOMPARE(QString::fromUtf8(source.storeFolder()), real);
+}
+
+void TestLinuxWakeSource::otherFilesTellNothing()
+{
+    // Downloads, caches and builds fill a folder with files of their own;
+    // none of them is the store, and the store's own write among them is
+    // still told within the time the program allows itself.
+    Fixture f;
+    QSignalSpy changed(f.source.get(), &WakeSource::storeChanged);
+    const QString folder = QFileInfo(f.xdg.storePath()).absolutePath();
+    for (int i = 0; i < 3000; ++i) {
+        const QString name = folder + u"/other-%1.tmp"_s.arg(i);
+        writeFile(name, "x");
+        QFile::remove(name);
+        if (i % 500 == 0)
+            QCoreApplication::processEvents();
+    }
+    QTest::qWait(120);
+    QCOMPARE(changed.count(), 0);
+
+    bool flooding = true;
+    int n = 0;
+    QTimer flood;
+    connect(&flood, &QTimer::timeout, this, [&] {
+        for (int i = 0; i < 200 && flooding; ++i, ++n) {
+            const QString name = folder + u"/flood-%1.tmp"_s.arg(n);
+            writeFile(name, "x");
+            QFile::remove(name);
+        }
+    });
+    flood.start(5);
+    QTest::qWait(100);
+    {
+        Connection other(f.xdg.storePath());
+        other.reg->RegWriteString(Registry::LocalMachine, Key::Part, u"check1"_s, u"1"_s);
+    }
+    // The events of a flood wait at most the program's old 50 ms look, and
+    // whatever the flood's own loop holds the event loop for.
+    QTRY_VERIFY_WITH_TIMEOUT(changed.count() > 0, 500);
+    flooding = false;
+    flood.stop();
 }
 
 QTEST_GUILESS_MAIN(TestLinuxWakeSource)

@@ -19,6 +19,7 @@
 #include <cstdio>
 #include <linux/capability.h>
 #include <sqlite3.h>
+#include <sys/stat.h>
 #include <sys/syscall.h>
 #include <unistd.h>
 
@@ -111,6 +112,10 @@ private Q_SLOTS:
     void storeReplacedUnderUs_data();
     void storeReplacedUnderUs();
     void batchAcrossReplacementLandsNowhere();
+    void restoredBackupIsReadAsRestored_data();
+    void restoredBackupIsReadAsRestored();
+    void earlierWriteAheadStoreChangesOver();
+    void newStoreIsTheUsersAlone();
 };
 
 void TestSqliteStore::killedWriterLosesNothingAcknowledged()
@@ -269,7 +274,9 @@ void TestSqliteStore::twoConnectionsSeeEachOthersWrites()
 {
     // The app and lantoshut-reg share the file; a value written by one is
     // what the other's next read returns. Within a read group (the period
-    // checker's tick) reads see one state; the next group sees the write.
+    // checker's tick, a matter of microseconds) reads see one state: a
+    // write waits for the group and is refused as busy if it lasts; the
+    // next group sees the write made after it.
     TwoConnections two;
     SqliteRegistry& a = *two.a;
     ModReg& regA = two.regA;
@@ -282,9 +289,11 @@ void TestSqliteStore::twoConnectionsSeeEachOthersWrites()
     {
         Registry::ReadGroup group(a);
         QCOMPARE(regA.RegReadString(HKLM, kKey, QStringLiteral("IsPromt")), QStringLiteral("中文"));
-        QVERIFY(regB.RegWriteString(HKLM, kKey, QStringLiteral("IsPromt"), QStringLiteral("2")));
+        QVERIFY(!regB.RegWriteString(HKLM, kKey, QStringLiteral("IsPromt"), QStringLiteral("2")));
+        QCOMPARE(regB.RegLastWriteError(), Registry::Busy);
         QCOMPARE(regA.RegReadString(HKLM, kKey, QStringLiteral("IsPromt")), QStringLiteral("中文"));
     }
+    QVERIFY(regB.RegWriteString(HKLM, kKey, QStringLiteral("IsPromt"), QStringLiteral("2")));
     Registry::ReadGroup group(a);
     QCOMPARE(regA.RegReadString(HKLM, kKey, QStringLiteral("IsPromt")), QStringLiteral("2"));
 }
@@ -430,16 +439,22 @@ void TestSqliteStore::readOnlyFolderSeesCommittedLog()
     const QString path = folder + QStringLiteral("/registry.sqlite3");
     QDir().mkpath(folder);
     const QString source = dir.filePath(QStringLiteral("source.sqlite3"));
-    SqliteRegistry::OpenResult result{};
-    auto writer = SqliteRegistry::open(source, &result);
-    IconvCodePage cp;
-    ModReg w(*writer, cp);
-    // A reader of another program that stays in its transaction: the
-    // writer cannot empty its log after each write.
+    // A store an earlier version left in write-ahead mode, and a reader of
+    // another program inside a transaction all along (so it stays in that
+    // mode): the writer cannot empty its log after each write.
+    writeSettings(source, QStringLiteral("1"));
     sqlite3* reader = nullptr;
     sqlite3_open(QFile::encodeName(source).constData(), &reader);
+    QCOMPARE(sqlite3_exec(reader, "PRAGMA journal_mode=WAL", nullptr, nullptr, nullptr), SQLITE_OK);
     QCOMPARE(sqlite3_exec(reader, "BEGIN; SELECT count(*) FROM vals;", nullptr, nullptr, nullptr),
              SQLITE_OK);
+    SqliteRegistry::Options quick;
+    quick.busyTimeoutMs = 100;
+    SqliteStoreFile::Opened status;
+    auto writer = SqliteRegistry::open(source, quick, &status);
+    QVERIFY(writer);
+    IconvCodePage cp;
+    ModReg w(*writer, cp);
     w.RegCreateKeyPath(HKLM, kKey);
     for (int i = 0; i < 50; ++i)
         QVERIFY(w.RegWriteString(HKLM, kKey, QStringLiteral("v%1").arg(i), QString::number(i)));
@@ -727,6 +742,146 @@ void TestSqliteStore::batchAcrossReplacementLandsNowhere()
     app->closeKey(key);
     QCOMPARE(reg.RegReadString(HKLM, kKey, QStringLiteral("IsPromt")), QStringLiteral("new"));
     QCOMPARE(reg.RegReadString(HKLM, kKey, QStringLiteral("IsDesk")), QString());
+}
+
+void TestSqliteStore::restoredBackupIsReadAsRestored_data()
+{
+    QTest::addColumn<QString>("how");
+    // A backup tool or the user puts a copy back while the program runs.
+    QTest::newRow("moved over (mv, rsync)") << QStringLiteral("mv");
+    QTest::newRow("copied over in place (cp)") << QStringLiteral("cp");
+}
+
+void TestSqliteStore::restoredBackupIsReadAsRestored()
+{
+    // The file alone is the store: whatever the program and the tools
+    // wrote before, and whatever another reader held open meanwhile, a
+    // backup put in its place is read as it was saved, by the program and
+    // by lantoshut-reg, and nothing of the file before it is ever written
+    // into it.
+    QFETCH(QString, how);
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("registry.sqlite3"));
+    const QString backup = dir.filePath(QStringLiteral("backup.sqlite3"));
+    SqliteRegistry::OpenResult result{};
+    auto app = SqliteRegistry::open(path, &result);
+    QVERIFY(app);
+    IconvCodePage cp;
+    ModReg reg(*app, cp);
+    QVERIFY(reg.RegCreateKeyPath(HKLM, kKey));
+    QVERIFY(reg.RegWriteString(HKLM, kKey, QStringLiteral("IsPromt"), QStringLiteral("saved")));
+    QVERIFY(QFile::copy(path, backup));
+
+    // Later values, some written while another program held a read
+    // transaction: refused as busy while it does (never a log left behind
+    // that a restored file would be read through), stored once it ends.
+    for (int i = 0; i < 20; ++i)
+        QVERIFY(reg.RegWriteString(HKLM, kKey, QStringLiteral("v%1").arg(i), QStringLiteral("later")));
+    sqlite3* reader = nullptr;
+    sqlite3_open(QFile::encodeName(path).constData(), &reader);
+    QCOMPARE(sqlite3_exec(reader, "BEGIN; SELECT count(*) FROM vals;", nullptr, nullptr, nullptr),
+             SQLITE_OK);
+    QVERIFY(!reg.RegWriteString(HKLM, kKey, QStringLiteral("IsPromt"), QStringLiteral("blocked")));
+    QCOMPARE(reg.RegLastWriteError(), Registry::Busy);
+    sqlite3_close(reader);
+    QVERIFY(reg.RegWriteString(HKLM, kKey, QStringLiteral("IsPromt"), QStringLiteral("later")));
+    {
+        Registry::ReadGroup group(*app);
+        QCOMPARE(reg.RegReadString(HKLM, kKey, QStringLiteral("IsPromt")), QStringLiteral("later"));
+    }
+    for (const char* suffix : {"-wal", "-journal", "-shm"})
+        QVERIFY2(!QFileInfo::exists(path + QLatin1String(suffix)), suffix);
+
+    if (how == u"mv") {
+        QVERIFY(::rename(QFile::encodeName(backup).constData(),
+                         QFile::encodeName(path).constData()) == 0);
+    } else {
+        QFile from(backup);
+        QFile to(path);
+        QVERIFY(from.open(QIODevice::ReadOnly) && to.open(QIODevice::ReadWrite));
+        const QByteArray bytes = from.readAll();
+        QCOMPARE(to.write(bytes), bytes.size());
+        to.resize(bytes.size());
+    }
+    {
+        Registry::ReadGroup group(*app);
+        QCOMPARE(reg.RegReadString(HKLM, kKey, QStringLiteral("IsPromt")), QStringLiteral("saved"));
+        QCOMPARE(reg.RegReadString(HKLM, kKey, QStringLiteral("v3")), QString());
+    }
+    {
+        SqliteRegistry::Options tool;
+        tool.mayWrite = false;
+        SqliteStoreFile::Opened status;
+        auto reader2 = SqliteRegistry::open(path, tool, &status);
+        ModReg fromTool(*reader2, cp);
+        QCOMPARE(fromTool.RegReadString(HKLM, kKey, QStringLiteral("IsPromt")),
+                 QStringLiteral("saved"));
+    }
+    // The program goes on writing into the restored store, and closing it
+    // leaves the restored file whole with only its own values and the new.
+    QVERIFY(reg.RegWriteString(HKLM, kKey, QStringLiteral("After"), QStringLiteral("x")));
+    app.reset();
+    QCOMPARE(integrity(path), QStringLiteral("ok"));
+    auto again = SqliteRegistry::open(path, &result);
+    ModReg check(*again, cp);
+    QCOMPARE(check.RegReadString(HKLM, kKey, QStringLiteral("IsPromt")), QStringLiteral("saved"));
+    QCOMPARE(check.RegReadString(HKLM, kKey, QStringLiteral("After")), QStringLiteral("x"));
+    QCOMPARE(check.RegReadString(HKLM, kKey, QStringLiteral("v3")), QString());
+}
+
+void TestSqliteStore::earlierWriteAheadStoreChangesOver()
+{
+    // A store an earlier version kept in write-ahead mode, with values only
+    // in its log: the first open that may write keeps them all and leaves
+    // the file alone as the store, with no log beside it.
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("registry.sqlite3"));
+    writeSettings(path, QStringLiteral("1"));
+    {
+        sqlite3* db = nullptr;
+        sqlite3_open(QFile::encodeName(path).constData(), &db);
+        sqlite3_exec(db, "PRAGMA journal_mode=WAL", nullptr, nullptr, nullptr);
+        sqlite3* holder = nullptr;
+        sqlite3_open(QFile::encodeName(path).constData(), &holder);
+        sqlite3_exec(holder, "BEGIN; SELECT count(*) FROM vals;", nullptr, nullptr, nullptr);
+        sqlite3_exec(db, "UPDATE vals SET data=CAST('2' || char(0) AS BLOB) WHERE fold='ispromt'",
+                     nullptr, nullptr, nullptr);
+        sqlite3_close(holder);
+        sqlite3_db_config(db, SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, 1, nullptr);
+        sqlite3_close(db);
+    }
+    QVERIFY(QFileInfo(path + QStringLiteral("-wal")).size() > 0);
+    SqliteRegistry::OpenResult result{};
+    auto app = SqliteRegistry::open(path, &result);
+    QVERIFY(app);
+    QVERIFY(!QFileInfo::exists(path + QStringLiteral("-wal")));
+    IconvCodePage cp;
+    ModReg reg(*app, cp);
+    QCOMPARE(reg.RegReadString(HKLM, kKey, QStringLiteral("IsPromt")), QStringLiteral("2"));
+}
+
+void TestSqliteStore::newStoreIsTheUsersAlone()
+{
+    // Reminder texts and program paths are the user's own: a store made
+    // here, and the folders made for it, are for the user alone; a folder
+    // that was there keeps its rights.
+    QTemporaryDir dir;
+    QVERIFY(QDir().mkpath(dir.filePath(QStringLiteral("shared"))));
+    QFile::setPermissions(dir.filePath(QStringLiteral("shared")),
+                          QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner |
+                              QFile::ReadGroup | QFile::ExeGroup | QFile::ReadOther |
+                              QFile::ExeOther);
+    const QString path = dir.filePath(QStringLiteral("shared/config/lantoshut/registry.sqlite3"));
+    writeSettings(path, QStringLiteral("1"));
+    const auto mode = [](const QString& p) {
+        struct stat st {};
+        ::stat(QFile::encodeName(p).constData(), &st);
+        return st.st_mode & 0777;
+    };
+    QCOMPARE(mode(path), 0600u);
+    QCOMPARE(mode(dir.filePath(QStringLiteral("shared/config/lantoshut"))), 0700u);
+    QCOMPARE(mode(dir.filePath(QStringLiteral("shared/config"))), 0700u);
+    QCOMPARE(mode(dir.filePath(QStringLiteral("shared"))), 0755u);
 }
 
 QTEST_GUILESS_MAIN(TestSqliteStore)

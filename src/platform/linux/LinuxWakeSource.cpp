@@ -4,8 +4,10 @@
 
 #include <QFileInfo>
 #include <QSocketNotifier>
+#include <QTimer>
 
 #include <cerrno>
+#include <climits>
 #include <cstdint>
 #include <cstring>
 #include <ctime>
@@ -21,43 +23,77 @@ namespace {
 // wake-up never wakes us again.
 constexpr std::uint32_t kWritten =
     IN_MODIFY | IN_CLOSE_WRITE | IN_CREATE | IN_DELETE | IN_MOVED_FROM | IN_MOVED_TO;
-constexpr std::uint32_t kFolderGone = IN_DELETE_SELF | IN_MOVE_SELF | IN_IGNORED | IN_UNMOUNT;
+// What changes where a name leads: made, removed, renamed, replaced.
+constexpr std::uint32_t kLeads = IN_CREATE | IN_DELETE | IN_MOVED_FROM | IN_MOVED_TO;
+constexpr std::uint32_t kSelf = IN_DELETE_SELF | IN_MOVE_SELF;
+constexpr std::uint32_t kFolderGone = kSelf | IN_IGNORED | IN_UNMOUNT;
 
 // With no instant asked for, the timer still runs, far ahead, since only an
 // armed timer tells that the clock was set.
 constexpr std::int64_t kFarAheadSeconds = 366LL * 24 * 3600;
 
-bool isZoneFile(const char* name)
+// A folder full of other programs' files coming and going (a download, a
+// build, a cache) must not keep us busy: after two batches of nothing but
+// other names within this time, the events wait this long in the kernel.
+// It is the time the service allowed itself when it looked on its own, so
+// a change of the store in the middle of such a flood is still seen as
+// soon as it was then.
+constexpr int kPauseMs = 50;
+
+// The kernel's limit on links followed in one path.
+constexpr int kMaxLinks = 40;
+
+bool isZoneFile(const QByteArray& name)
 {
-    return std::strcmp(name, "localtime") == 0 || std::strcmp(name, "timezone") == 0;
+    return name == "localtime" || name == "timezone";
+}
+
+qint64 monotonicMs()
+{
+    timespec now{};
+    clock_gettime(CLOCK_MONOTONIC, &now);
+    return qint64(now.tv_sec) * 1000 + now.tv_nsec / 1000000;
+}
+
+QByteArray joined(const QByteArray& folder, const QByteArray& name)
+{
+    if (folder == "/")
+        return QByteArray(folder + name);
+    return QByteArray(folder + '/' + name);
+}
+
+QByteArray parentOf(const QByteArray& folder)
+{
+    const qsizetype slash = folder.lastIndexOf('/');
+    return slash <= 0 ? QByteArray("/") : folder.left(slash);
+}
+
+QList<QByteArray> partsOf(const QByteArray& path)
+{
+    QList<QByteArray> parts = path.split('/');
+    parts.removeAll(QByteArray());
+    return parts;
 }
 
 } // namespace
 
 LinuxWakeSource::LinuxWakeSource(const QString& storePath, const QString& zoneFolder,
                                  QObject* parent)
-    : WakeSource(parent)
+    : WakeSource(parent), m_storePath(QFile::encodeName(QFileInfo(storePath).absoluteFilePath())),
+      m_zoneFolder(QFile::encodeName(zoneFolder)), m_buffer(64 * 1024)
 {
-    const QFileInfo store(storePath);
-    m_storeName = QFile::encodeName(store.fileName());
-    m_storeFolder = QFile::encodeName(store.absolutePath());
     m_inotify = inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
     m_timer = timerfd_create(CLOCK_REALTIME, TFD_NONBLOCK | TFD_CLOEXEC);
-    if (m_inotify < 0 || m_timer < 0)
-        return;
-    // The folder, not the files: SQLite makes and deletes the log, and
-    // another program may replace the database; /etc/localtime is mostly a
-    // link that is replaced, not written.
-    m_storeWatch = inotify_add_watch(m_inotify, m_storeFolder.constData(),
-                                     kWritten | IN_DELETE_SELF | IN_MOVE_SELF | IN_ONLYDIR);
-    m_zoneWatch = inotify_add_watch(m_inotify, QFile::encodeName(zoneFolder).constData(),
-                                    kWritten | IN_ONLYDIR);
-    if (m_storeWatch < 0 || m_zoneWatch < 0)
+    if (m_inotify < 0 || m_timer < 0 || !follow())
         return;
     m_changes = new QSocketNotifier(m_inotify, QSocketNotifier::Read, this);
     connect(m_changes, &QSocketNotifier::activated, this, &LinuxWakeSource::readChanges);
     m_ring = new QSocketNotifier(m_timer, QSocketNotifier::Read, this);
     connect(m_ring, &QSocketNotifier::activated, this, &LinuxWakeSource::readTimer);
+    m_pause = new QTimer(this);
+    m_pause->setSingleShot(true);
+    m_pause->setInterval(kPauseMs);
+    connect(m_pause, &QTimer::timeout, this, &LinuxWakeSource::resumeReading);
     m_tells = true;
     arm();
 }
@@ -70,13 +106,118 @@ LinuxWakeSource::~LinuxWakeSource()
         close(m_timer);
 }
 
+bool LinuxWakeSource::follow()
+{
+    // Walks the path as the kernel would, a part at a time, with every link
+    // read and followed; each folder passed is watched for the name taken
+    // from it. Where a part is missing, its folder is watched for it to be
+    // made; a store that is made later is then followed into.
+    QHash<QByteArray, Watch> wanted;
+    auto lead = [&](const QByteArray& folder, const QByteArray& name) {
+        Watch& w = wanted[folder];
+        w.folder = folder;
+        w.leads.insert(name);
+        w.mask |= kLeads | kSelf;
+    };
+    QList<QByteArray> todo = partsOf(m_storePath);
+    QByteArray folder("/");
+    QByteArray last;
+    bool reached = false;
+    int links = 0;
+    while (!todo.isEmpty()) {
+        const QByteArray part = todo.takeFirst();
+        if (part == ".")
+            continue;
+        if (part == "..") {
+            folder = parentOf(folder);
+            continue;
+        }
+        lead(folder, part);
+        const QByteArray path = joined(folder, part);
+        struct stat st {};
+        if (::lstat(path.constData(), &st) != 0) {
+            // Missing: when it is the file itself, its folder is the
+            // store's; otherwise the walk ends here until the part is made.
+            reached = todo.isEmpty();
+            last = part;
+            break;
+        }
+        if (S_ISLNK(st.st_mode)) {
+            if (++links > kMaxLinks)
+                break;
+            QByteArray target(PATH_MAX, '\0');
+            const ssize_t n = ::readlink(path.constData(), target.data(), target.size());
+            if (n <= 0)
+                break;
+            target.truncate(n);
+            if (target.startsWith('/'))
+                folder = "/";
+            todo = partsOf(target) + todo;
+            continue;
+        }
+        if (todo.isEmpty()) {
+            reached = true;
+            last = part;
+            break;
+        }
+        if (!S_ISDIR(st.st_mode))
+            break;
+        folder = path;
+    }
+    if (reached) {
+        Watch& w = wanted[folder];
+        w.folder = folder;
+        w.store = true;
+        w.mask |= kWritten | kSelf;
+        m_storeFolder = folder;
+        m_storeName = last;
+    } else {
+        m_storeFolder.clear();
+        m_storeName.clear();
+    }
+    {
+        Watch& w = wanted[m_zoneFolder];
+        w.folder = m_zoneFolder;
+        w.zone = true;
+        w.mask |= kWritten | kSelf;
+    }
+
+    QHash<int, Watch> watches;
+    for (const Watch& want : std::as_const(wanted)) {
+        const int wd =
+            inotify_add_watch(m_inotify, want.folder.constData(), want.mask | IN_ONLYDIR);
+        if (wd < 0) {
+            // A folder gone since the walk: the watch above it tells, and
+            // the path is followed again. A folder above the store that we
+            // may not look into is left unwatched (it is hardly ever
+            // renamed). Otherwise (no more watches to be had, the store's
+            // own folder unreadable) nothing is promised.
+            if ((errno == ENOENT && !want.zone) || (errno == EACCES && !want.store && !want.zone))
+                continue;
+            return false;
+        }
+        // Two names of one folder (a bind mount) share a watch.
+        Watch& w = watches[wd];
+        w.folder = want.folder;
+        w.leads += want.leads;
+        w.store = w.store || want.store;
+        w.zone = w.zone || want.zone;
+        w.mask |= want.mask;
+    }
+    for (auto it = m_watches.cbegin(); it != m_watches.cend(); ++it) {
+        if (!watches.contains(it.key()))
+            inotify_rm_watch(m_inotify, it.key());
+    }
+    m_watches = std::move(watches);
+    return true;
+}
+
 void LinuxWakeSource::wakeAt(const QDateTime& instant)
 {
     m_instant = instant;
     if (m_tells)
         arm();
 }
-
 void LinuxWakeSource::arm()
 {
     itimerspec when{};
@@ -124,42 +265,55 @@ void LinuxWakeSource::readTimer()
 
 void LinuxWakeSource::readChanges()
 {
-    alignas(inotify_event) char buffer[4096];
     bool store = false;
     bool zone = false;
-    bool lost = false;
+    bool refollow = false;
     for (;;) {
-        const ssize_t n = read(m_inotify, buffer, sizeof buffer);
+        const ssize_t n = read(m_inotify, m_buffer.data(), m_buffer.size());
         if (n <= 0) {
             if (n < 0 && errno == EINTR)
                 continue;
-            if (n == 0 || errno != EAGAIN)
-                lost = true;
+            if (n == 0 || errno != EAGAIN) {
+                giveUp();
+                store = zone = true;
+            }
             break;
         }
         for (ssize_t at = 0; at < n;) {
-            const auto* event = reinterpret_cast<const inotify_event*>(buffer + at);
+            const auto* event = reinterpret_cast<const inotify_event*>(m_buffer.data() + at);
             at += static_cast<ssize_t>(sizeof(inotify_event) + event->len);
             if (event->mask & IN_Q_OVERFLOW) {
-                // Events were dropped: anything may have changed.
-                store = zone = true;
-            } else if (event->wd == m_storeWatch) {
-                if (event->mask & kFolderGone) {
-                    lost = true;
-                } else if (event->len > 0) {
-                    // The database, its -wal and -journal; never -shm, which
-                    // every reader maps and writes.
-                    const QByteArray name(event->name);
-                    store = store || name == m_storeName ||
-                            (name.startsWith(QByteArray(m_storeName + '-')) &&
-                             !name.endsWith("-shm") && !emptiedLog(event->mask, name));
-                }
-            } else if (event->wd == m_zoneWatch) {
-                if (event->mask & kFolderGone)
-                    lost = true;
-                else if (event->len > 0 && isZoneFile(event->name))
-                    zone = true;
+                // Events were dropped: anything may have changed, the path
+                // included.
+                store = zone = refollow = true;
+                continue;
             }
+            const auto it = m_watches.constFind(event->wd);
+            if (it == m_watches.constEnd())
+                continue; // a folder no longer followed
+            const Watch& w = *it;
+            if (event->mask & kFolderGone) {
+                refollow = true;
+                continue;
+            }
+            if (event->len == 0)
+                continue;
+            const QByteArray name(event->name);
+            if ((event->mask & kLeads) && w.leads.contains(name))
+                refollow = true;
+            if (w.store && storeName(name, event->mask))
+                store = true;
+            if (w.zone && isZoneFile(name))
+                zone = true;
+        }
+    }
+    if (refollow && m_tells) {
+        // The path may lead elsewhere now; whatever it leads to is the
+        // store from here on, and may hold other values than before.
+        store = true;
+        if (!follow()) {
+            giveUp();
+            zone = true;
         }
     }
     if (zone) {
@@ -168,12 +322,43 @@ void LinuxWakeSource::readChanges()
         tzset();
         SystemClock::zoneMayHaveChanged();
     }
-    if (lost)
-        giveUp();
-    if (store || lost)
+    if (!store && !zone && m_tells) {
+        // Nothing of ours: when that happens again soon, let the kernel
+        // gather what comes next for a while instead of waking for each.
+        const qint64 now = monotonicMs();
+        if (m_lastIdleBatchMs >= 0 && now - m_lastIdleBatchMs < kPauseMs) {
+            m_changes->setEnabled(false);
+            m_pause->start();
+        }
+        m_lastIdleBatchMs = now;
+    }
+    if (store)
         Q_EMIT storeChanged();
-    if (zone || lost)
+    if (zone)
         Q_EMIT clockChanged();
+}
+
+void LinuxWakeSource::resumeReading()
+{
+    if (m_tells)
+        m_changes->setEnabled(true);
+}
+
+bool LinuxWakeSource::storeName(const QByteArray& name, std::uint32_t mask) const
+{
+    // The database and its journal (or the log of a store still in the
+    // earlier write-ahead mode); never -shm, which every reader maps and
+    // writes.
+    if (m_storeName.isEmpty())
+        return false;
+    if (name == m_storeName)
+        return true;
+    if (!name.startsWith(QByteArray(m_storeName + '-')))
+        return false;
+    const QByteArray suffix = name.mid(m_storeName.size());
+    if (suffix == "-journal")
+        return true;
+    return suffix == "-wal" && !emptiedLog(mask, name);
 }
 
 bool LinuxWakeSource::emptiedLog(std::uint32_t mask, const QByteArray& name) const
@@ -185,7 +370,7 @@ bool LinuxWakeSource::emptiedLog(std::uint32_t mask, const QByteArray& name) con
     if (mask != IN_MODIFY || !name.endsWith("-wal"))
         return false;
     struct stat st {};
-    return stat(QByteArray(m_storeFolder + '/' + name).constData(), &st) == 0 && st.st_size == 0;
+    return stat(joined(m_storeFolder, name).constData(), &st) == 0 && st.st_size == 0;
 }
 
 void LinuxWakeSource::giveUp()
@@ -197,4 +382,6 @@ void LinuxWakeSource::giveUp()
         m_changes->setEnabled(false);
     if (m_ring)
         m_ring->setEnabled(false);
+    if (m_pause)
+        m_pause->stop();
 }

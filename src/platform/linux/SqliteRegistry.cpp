@@ -296,7 +296,7 @@ long SqliteRegistry::createKey(Hive hive, const QString& path, Handle* key)
             exec(m_db, "ROLLBACK");
             return errorCode(commit);
         }
-        m_logDirty = true;
+        m_logDirty = m_writeAhead;
     }
     m_cache.clear();
     if (rc = stillOurs(Success); rc != Success)
@@ -386,7 +386,7 @@ long SqliteRegistry::setValue(Handle key, const QString& name, std::uint32_t typ
     const long written = errorCode(st.step());
     if (m_inBatch || written != Success)
         return written;
-    m_logDirty = true;
+    m_logDirty = m_writeAhead;
     return stillOurs(written);
 }
 
@@ -410,7 +410,7 @@ long SqliteRegistry::deleteValue(Handle key, const QString& name)
         return FileNotFound;
     if (m_inBatch)
         return Success;
-    m_logDirty = true;
+    m_logDirty = m_writeAhead;
     return stillOurs(Success);
 }
 
@@ -448,7 +448,7 @@ long SqliteRegistry::commitBatch()
         exec(m_db, "ROLLBACK");
         return errorCode(rc);
     }
-    m_logDirty = true;
+    m_logDirty = m_writeAhead;
     return stillOurs(Success);
 }
 
@@ -545,6 +545,7 @@ bool SqliteRegistry::statPath(FileId* id) const
 
 void SqliteRegistry::recordFile()
 {
+    m_writeAhead = SqliteStoreFile::inWriteAheadMode(m_db);
     m_file.reset();
     m_refused.reset();
     FileId id;
@@ -647,6 +648,7 @@ void SqliteRegistry::reopen(const FileId& candidate)
     sqlite3_close(opened.db);
     m_db = last ? last : SqliteStoreFile::openEmpty();
     m_readOnly = true;
+    m_writeAhead = false;
     prepareAll();
     // No file in use: whatever is at the path is tried again once it
     // changes.
@@ -665,6 +667,11 @@ void SqliteRegistry::settleLog()
     sqlite3_busy_timeout(m_db, 0);
     const int rc =
         sqlite3_wal_checkpoint_v2(m_db, "main", SQLITE_CHECKPOINT_TRUNCATE, nullptr, nullptr);
+    // A store still in the earlier write-ahead mode (another connection had
+    // it open when we opened it) changes over as soon as nobody is in the
+    // way; from then on it has no log to settle.
+    if (rc == SQLITE_OK && !m_readOnly && SqliteStoreFile::useRollbackJournal(m_db))
+        m_writeAhead = false;
     sqlite3_busy_timeout(m_db, m_options.busyTimeoutMs);
     m_logDirty = rc != SQLITE_OK;
 }

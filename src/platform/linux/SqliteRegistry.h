@@ -16,15 +16,15 @@ struct sqlite3_stmt;
 
 // The registry of a Linux desktop: one SQLite file per user. Keys and value
 // names compare case-insensitively like the Windows registry, every write is
-// its own durable transaction (WAL, synchronous=FULL) and no lock outlives a
-// read group, so the app and lantoshut-reg can share the file and a killed
+// its own durable transaction (a rollback journal that is gone again after
+// each write, synchronous=FULL) and no lock outlives a read group, so the app and lantoshut-reg can share the file and a killed
 // process loses nothing it had been told was written. Making, opening and
 // recovering the file is SqliteStoreFile's part.
 //
 // What read groups read is kept from one group to the next for as long as
 // no other connection has committed anything, and is dropped on every write
 // of our own. Each group opens a read transaction and compares the store's
-// data version; only SQLite touches its log and index files.
+// data version; only SQLite touches its journal.
 //
 // The file at the store's path is looked at before every read group, every
 // key opened and every write. A store replaced there (a backup put back, a
@@ -158,7 +158,9 @@ private:
     // again once it changes.
     std::optional<FileId> m_refused;
     QByteArray m_localPath;
-    // Our writes left pages in the log.
+    // The store is still in the earlier write-ahead mode, and our writes
+    // left pages in its log.
+    bool m_writeAhead = false;
     bool m_logDirty = false;
     // Handles carry the generation of the file they were opened in.
     quint32 m_generation = 0;

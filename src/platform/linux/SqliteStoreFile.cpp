@@ -84,6 +84,32 @@ Stamp readStamp(sqlite3* db, int* rc)
 
 } // namespace
 
+bool useRollbackJournal(sqlite3* db)
+{
+    // A journal that is gone once each write is done: the file alone is
+    // the store, so a backup put in its place is read as it is, and no log
+    // of the file before it is ever read through or written back into it.
+    // A store of an earlier version, still in write-ahead mode, changes
+    // over as soon as no other connection is inside a transaction; until
+    // then it stays as it is and is tried again later.
+    exec(db, "PRAGMA journal_mode=DELETE");
+    exec(db, "PRAGMA synchronous=FULL");
+    return !inWriteAheadMode(db);
+}
+
+bool inWriteAheadMode(sqlite3* db)
+{
+    sqlite3_stmt* st = nullptr;
+    bool wal = false;
+    if (sqlite3_prepare_v2(db, "PRAGMA journal_mode", -1, &st, nullptr) == SQLITE_OK &&
+        sqlite3_step(st) == SQLITE_ROW) {
+        const auto* mode = reinterpret_cast<const char*>(sqlite3_column_text(st, 0));
+        wal = mode && std::strcmp(mode, "wal") == 0;
+    }
+    sqlite3_finalize(st);
+    return wal;
+}
+
 Cause causeOf(int rc, int systemErrno)
 {
     switch (rc & 0xFF) {
@@ -167,9 +193,15 @@ Opened open(const QString& path, const Options& options)
             return failure(Result::CannotCreate, cause, detail);
     }
 
+    // Every write makes its journal beside the file: in a folder we may not
+    // write, the store can only be read.
+    const bool folderWritable =
+        ::faccessat(AT_FDCWD, localName(QFileInfo(path).absolutePath()).constData(), W_OK,
+                    AT_EACCESS) == 0;
     sqlite3* db = nullptr;
-    const int flags =
-        (options.mayWrite ? SQLITE_OPEN_READWRITE : SQLITE_OPEN_READONLY) | SQLITE_OPEN_NOMUTEX;
+    const int flags = (options.mayWrite && folderWritable ? SQLITE_OPEN_READWRITE
+                                                          : SQLITE_OPEN_READONLY) |
+                      SQLITE_OPEN_NOMUTEX;
     int rc = sqlite3_open_v2(localName(path).constData(), &db, flags, nullptr);
     bool healthy = false;
     if (rc == SQLITE_OK) {
@@ -186,7 +218,7 @@ Opened open(const QString& path, const Options& options)
 
     Opened opened;
     opened.result = Result::Ok;
-    if (rc == SQLITE_OK && sqlite3_db_readonly(db, "main") == 1) {
+    if (rc == SQLITE_OK && (sqlite3_db_readonly(db, "main") == 1 || !folderWritable)) {
         opened.result = Result::ReadOnly;
         opened.cause = options.mayWrite ? Cause::NoPermission : Cause::None;
     }
@@ -199,7 +231,7 @@ Opened open(const QString& path, const Options& options)
     }
     const bool writable = options.mayWrite && opened.result == Result::Ok;
     if (rc == SQLITE_OK && writable) {
-        exec(db, "PRAGMA journal_mode=WAL; PRAGMA synchronous=FULL;");
+        useRollbackJournal(db);
         if (stamp == Stamp::Unstamped)
             rc = SqliteLayout::stampNew(db);
         else if (stamp == Stamp::Earlier)

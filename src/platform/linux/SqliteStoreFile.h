@@ -52,6 +52,12 @@ bool exists(const QString& path);
 // A store in memory with the tables in place.
 sqlite3* openEmpty();
 
+// Puts a store that may be written into the journal mode the program
+// keeps every store in (see the .cpp); false while it could not yet.
+bool useRollbackJournal(sqlite3* db);
+// True for a store still in the earlier write-ahead mode.
+bool inWriteAheadMode(sqlite3* db);
+
 // The cause behind an SQLite result code, with the system's errno where
 // SQLite kept one.
 Cause causeOf(int sqliteResult, int systemErrno);

@@ -13,10 +13,23 @@
 #include <signal.h>
 #include <sqlite3.h>
 #include <sys/file.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace SqliteStoreFile::detail {
 namespace {
+
+// Makes every missing folder on the way with rights for the user alone; a
+// folder that is there already keeps the rights it has.
+bool makePrivateFolder(const QString& folder)
+{
+    if (QFileInfo(folder).isDir())
+        return true;
+    const QString parent = QFileInfo(folder).absolutePath();
+    if (parent != folder && !makePrivateFolder(parent))
+        return false;
+    return ::mkdir(localName(folder).constData(), S_IRWXU) == 0 || errno == EEXIST;
+}
 
 // Temporary files of creators that were killed before they finished.
 void removeLeftovers(const QString& folder, const QString& prefix)
@@ -61,7 +74,9 @@ bool createStore(const QString& path, Cause* cause, QString* detail)
 {
     const QFileInfo info(path);
     const QString folder = info.absolutePath();
-    if (!QDir().mkpath(folder)) {
+    // Reminder texts, program paths and times are the user's own: a folder
+    // and a file made here are the user's alone.
+    if (!makePrivateFolder(folder)) {
         *cause = causeFromErrno(errno);
         *detail = QStringLiteral("cannot create the folder %1: %2")
                       .arg(folder, QString::fromLocal8Bit(std::strerror(errno)));
@@ -76,7 +91,7 @@ bool createStore(const QString& path, Cause* cause, QString* detail)
     auto failed = [&](Cause why, const QString& what) {
         *cause = why;
         *detail = what;
-        for (const auto* suffix : {u"", u"-wal", u"-shm"})
+        for (const auto* suffix : {u"", u"-journal", u"-wal", u"-shm"})
             QFile::remove(temp + suffix);
         return false;
     };
@@ -90,19 +105,17 @@ bool createStore(const QString& path, Cause* cause, QString* detail)
                                  SQLITE_OPEN_EXCLUSIVE,
                              nullptr);
     if (rc == SQLITE_OK)
-        rc = SqliteLayout::exec(db, "PRAGMA journal_mode=WAL; PRAGMA synchronous=FULL;");
+        rc = SqliteLayout::exec(db, "PRAGMA journal_mode=DELETE; PRAGMA synchronous=FULL;");
     if (rc == SQLITE_OK)
         rc = SqliteLayout::stampNew(db);
     const int error = db ? sqlite3_system_errno(db) : 0;
     const QString words = sqliteWords(db, rc);
-    // Closing the last connection writes the log into the file, syncs it
-    // and removes the log.
     if (sqlite3_close(db) != SQLITE_OK && rc == SQLITE_OK)
         rc = SQLITE_IOERR;
     if (rc != SQLITE_OK)
         return failed(causeOf(rc, error), words);
     const int fd = ::open(localName(temp).constData(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0 || ::fsync(fd) != 0) {
+    if (fd < 0 || ::fchmod(fd, S_IRUSR | S_IWUSR) != 0 || ::fsync(fd) != 0) {
         const int e = errno;
         if (fd >= 0)
             ::close(fd);
@@ -124,7 +137,7 @@ bool createStore(const QString& path, Cause* cause, QString* detail)
     } else if (notYetMade(path)) {
         // Only creators that hold the lock replace a 0-byte file, and no
         // process opens one, so nothing is lost here.
-        for (const auto* suffix : {u"-wal", u"-shm"})
+        for (const auto* suffix : {u"-journal", u"-wal", u"-shm"})
             QFile::remove(path + suffix);
         placed = ::rename(localName(temp).constData(), localName(path).constData());
     }

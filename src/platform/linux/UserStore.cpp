@@ -19,7 +19,8 @@ QString freeAsideName(const QString& path)
     const QString base = path + QStringLiteral(".broken-") +
                          QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMdd-HHmmss"));
     QString candidate = base;
-    for (int n = 2; QFileInfo::exists(candidate) || QFileInfo::exists(candidate + u"-wal") ||
+    for (int n = 2; QFileInfo::exists(candidate) || QFileInfo::exists(candidate + u"-journal") ||
+                    QFileInfo::exists(candidate + u"-wal") ||
                     QFileInfo::exists(candidate + u"-shm");
          ++n)
         candidate = base + QLatin1Char('-') + QString::number(n);
@@ -33,7 +34,7 @@ bool moveAside(const QString& path, QString* movedTo)
         return false;
     // The journal files belong to the broken file; left behind, SQLite could
     // replay them into the new store.
-    for (const auto* suffix : {u"-wal", u"-shm"}) {
+    for (const auto* suffix : {u"-journal", u"-wal", u"-shm"}) {
         if (QFileInfo::exists(path + suffix))
             QFile::rename(path + suffix, aside + suffix);
     }
