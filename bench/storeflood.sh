@@ -43,15 +43,23 @@ quiet_wakeups=$IDLE_WAKEUPS quiet_cpu=$IDLE_CPU_SCHED
 
 folder="$XDG_CONFIG_HOME/lantoshut"
 count_file="$E2E_TMP/flood.count"
-(
-    n=0
-    trap 'echo "$n" >"$count_file"; exit 0' TERM
-    while :; do
-        : >"$folder/other-$n.tmp"
-        rm -f "$folder/other-$n.tmp"
-        n=$((n + 1))
-    done
-) &
+# One process making and deleting files as fast as it can.
+/usr/bin/python3 - "$folder" "$count_file" <<'PYEOF' &
+import os, signal, sys
+folder, count_file = sys.argv[1], sys.argv[2]
+n = 0
+def done(*_):
+    with open(count_file, "w") as f:
+        f.write(str(n))
+    sys.exit(0)
+signal.signal(signal.SIGTERM, done)
+while True:
+    name = os.path.join(folder, "other-%d.tmp" % n)
+    with open(name, "w") as f:
+        f.write("x")
+    os.remove(name)
+    n += 1
+PYEOF
 flood=$!
 E2E_PIDS+=("$flood")
 sleep 1

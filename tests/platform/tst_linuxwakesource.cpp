@@ -213,6 +213,7 @@ void TestLinuxWakeSource::followsWhereThePathLeads_data()
     QTest::newRow("linked folder pointed at a copy") << u"linked-folder"_s << u"relink"_s;
     QTest::newRow("config folder moved away, copy put back") << u"plain"_s << u"move-parent"_s;
     QTest::newRow("store folder removed and made again") << u"plain"_s << u"remake-folder"_s;
+    QTest::newRow("config folder removed and made again") << u"plain"_s << u"remake-config"_s;
     QTest::newRow("no folder yet, made later") << u"missing"_s << u"make-folder"_s;
 }
 
@@ -243,6 +244,11 @@ void TestLinuxWakeSource::followsWhereThePathLeads()
         writeAt(path, u"0"_s);
     }
 
+    // The program holds the store open all along, which keeps the kernel
+    // from telling a removed folder's own removal.
+    std::unique_ptr<Connection> held;
+    if (layout != u"missing")
+        held = std::make_unique<Connection>(path);
     LinuxWakeSource source(path, zones.path());
     QVERIFY(source.tellsChanges());
     QSignalSpy changed(&source, &WakeSource::storeChanged);
@@ -258,8 +264,8 @@ void TestLinuxWakeSource::followsWhereThePathLeads()
     } else if (change == u"move-parent") {
         run({u"mv"_s, config, config + u".old"_s});
         run({u"cp"_s, u"-a"_s, config + u".old"_s, config});
-    } else if (change == u"remake-folder") {
-        run({u"rm"_s, u"-rf"_s, folder});
+    } else if (change == u"remake-folder" || change == u"remake-config") {
+        run({u"rm"_s, u"-rf"_s, change == u"remake-folder" ? folder : config});
         QCoreApplication::processEvents();
         writeAt(path, u"0"_s);
     } else if (change == u"make-folder") {

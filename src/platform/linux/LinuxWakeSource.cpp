@@ -109,15 +109,19 @@ LinuxWakeSource::~LinuxWakeSource()
 bool LinuxWakeSource::follow()
 {
     // Walks the path as the kernel would, a part at a time, with every link
-    // read and followed; each folder passed is watched for the name taken
-    // from it. Where a part is missing, its folder is watched for it to be
-    // made; a store that is made later is then followed into.
+    // read and followed. Where the walk ends (the store's real folder, or
+    // the last folder that exists while a part is missing) and in the
+    // folder above it, every name that comes and goes is looked at: the
+    // file or folder taken from there may be replaced, removed or made.
+    // The folders further up and the links on the way are watched only for
+    // being moved, removed or replaced themselves, so that files of other
+    // programs coming and going in them (a home folder, /tmp) never wake us.
     QHash<QByteArray, Watch> wanted;
-    auto lead = [&](const QByteArray& folder, const QByteArray& name) {
-        Watch& w = wanted[folder];
-        w.folder = folder;
-        w.leads.insert(name);
-        w.mask |= kLeads | kSelf;
+    auto want = [&](const QByteArray& path, std::uint32_t mask) -> Watch& {
+        Watch& w = wanted[path];
+        w.folder = path;
+        w.mask |= mask;
+        return w;
     };
     QList<QByteArray> todo = partsOf(m_storePath);
     QByteArray folder("/");
@@ -132,17 +136,21 @@ bool LinuxWakeSource::follow()
             folder = parentOf(folder);
             continue;
         }
-        lead(folder, part);
+        want(folder, kSelf);
+        last = part;
         const QByteArray path = joined(folder, part);
         struct stat st {};
         if (::lstat(path.constData(), &st) != 0) {
             // Missing: when it is the file itself, its folder is the
             // store's; otherwise the walk ends here until the part is made.
             reached = todo.isEmpty();
-            last = part;
             break;
         }
         if (S_ISLNK(st.st_mode)) {
+            // Pointed elsewhere (ln -sfn), the link is replaced and its own
+            // inode goes: watched itself, not through its folder.
+            Watch& w = want(path, kSelf | IN_ATTRIB | IN_DONT_FOLLOW);
+            w.link = true;
             if (++links > kMaxLinks)
                 break;
             QByteArray target(PATH_MAX, '\0');
@@ -157,52 +165,54 @@ bool LinuxWakeSource::follow()
         }
         if (todo.isEmpty()) {
             reached = true;
-            last = part;
             break;
         }
         if (!S_ISDIR(st.st_mode))
             break;
         folder = path;
     }
+    // The walk's end and the folder above it, by the names that lead on.
+    // Removing a tree goes from the bottom up, and the store's file (held
+    // open) keeps every folder above it from telling its own removal; each
+    // step up is seen here and the walk is made again, one level higher.
+    want(folder, kLeads | kSelf).leads.insert(last);
+    if (folder != "/") {
+        const qsizetype slash = folder.lastIndexOf('/');
+        want(parentOf(folder), kLeads | kSelf).leads.insert(folder.mid(slash + 1));
+    }
     if (reached) {
-        Watch& w = wanted[folder];
-        w.folder = folder;
+        Watch& w = want(folder, kWritten | kSelf);
         w.store = true;
-        w.mask |= kWritten | kSelf;
         m_storeFolder = folder;
         m_storeName = last;
     } else {
         m_storeFolder.clear();
         m_storeName.clear();
     }
-    {
-        Watch& w = wanted[m_zoneFolder];
-        w.folder = m_zoneFolder;
-        w.zone = true;
-        w.mask |= kWritten | kSelf;
-    }
+    want(m_zoneFolder, kWritten | kSelf).zone = true;
 
     QHash<int, Watch> watches;
-    for (const Watch& want : std::as_const(wanted)) {
-        const int wd =
-            inotify_add_watch(m_inotify, want.folder.constData(), want.mask | IN_ONLYDIR);
+    for (const Watch& wish : std::as_const(wanted)) {
+        const int wd = inotify_add_watch(m_inotify, wish.folder.constData(),
+                                         wish.mask | (wish.link ? 0 : IN_ONLYDIR));
         if (wd < 0) {
             // A folder gone since the walk: the watch above it tells, and
             // the path is followed again. A folder above the store that we
             // may not look into is left unwatched (it is hardly ever
             // renamed). Otherwise (no more watches to be had, the store's
             // own folder unreadable) nothing is promised.
-            if ((errno == ENOENT && !want.zone) || (errno == EACCES && !want.store && !want.zone))
+            if ((errno == ENOENT && !wish.zone) || (errno == EACCES && !wish.store && !wish.zone))
                 continue;
             return false;
         }
         // Two names of one folder (a bind mount) share a watch.
         Watch& w = watches[wd];
-        w.folder = want.folder;
-        w.leads += want.leads;
-        w.store = w.store || want.store;
-        w.zone = w.zone || want.zone;
-        w.mask |= want.mask;
+        w.folder = wish.folder;
+        w.leads += wish.leads;
+        w.store = w.store || wish.store;
+        w.zone = w.zone || wish.zone;
+        w.link = w.link || wish.link;
+        w.mask |= wish.mask;
     }
     for (auto it = m_watches.cbegin(); it != m_watches.cend(); ++it) {
         if (!watches.contains(it.key()))
@@ -292,7 +302,7 @@ void LinuxWakeSource::readChanges()
             if (it == m_watches.constEnd())
                 continue; // a folder no longer followed
             const Watch& w = *it;
-            if (event->mask & kFolderGone) {
+            if ((event->mask & kFolderGone) || (w.link && (event->mask & IN_ATTRIB))) {
                 refollow = true;
                 continue;
             }

@@ -22,10 +22,10 @@ class QTimer;
 //
 // The user's tools put the file where they like: a dotfile manager links
 // it into another folder, a restore moves a whole folder away and a copy
-// back, a link is pointed at another copy. So every folder the path passes
-// through on its way to the real file is watched for the one name that
-// leads on, and whenever one of those names changes the path is followed
-// again from the top and the store is told changed.
+// back, a link is pointed at another copy. So every folder and link the
+// path passes through on its way to the real file is watched, and whenever
+// one of them is moved, removed or replaced the path is followed again
+// from the top and the store is told changed.
 class LinuxWakeSource final : public WakeSource {
 public:
     // storePath: the settings file; zoneFolder: where the zone files live
@@ -43,7 +43,7 @@ public:
     QByteArray storeFolder() const { return m_storeFolder; }
 
 private:
-    // What one watched folder matters for.
+    // What one watched folder (or link) matters for.
     struct Watch {
         QByteArray folder;
         // Names that lead on towards the store: a change of one of them
@@ -51,6 +51,7 @@ private:
         QSet<QByteArray> leads;
         bool store = false; // holds the store's file and journal
         bool zone = false;  // holds the zone files
+        bool link = false;  // a link on the way, watched itself
         std::uint32_t mask = 0;
     };
 
