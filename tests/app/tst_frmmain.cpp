@@ -52,6 +52,7 @@ private Q_SLOTS:
     void startup_data();
     void startup();
     void storeNoticeIsTold();
+    void failedDefaultsAreTold();
     void closeBoxHidesInTray();
     void closeBoxWithoutTrayMinimises();
     void trayLostAndFound();
@@ -122,6 +123,19 @@ void TestFrmMain::storeNoticeIsTold()
     QCOMPARE(app.tray.balloons.size(), 1);
     QCOMPARE(app.tray.balloons[0].title, QStringLiteral("提示"));
     QCOMPARE(app.tray.balloons[0].icon, Tray::Information);
+}
+
+void TestFrmMain::failedDefaultsAreTold()
+{
+    // A first start whose defaults the store refuses runs without the
+    // warning card: the user is told, and the next start writes them again.
+    App app;
+    app.fp.registry.setRefuseWrites(true, Registry::DiskFull);
+    app.window.load();
+    QCOMPARE(app.tray.balloons.size(), 1);
+    QVERIFY2(app.tray.balloons[0].text.startsWith(QStringLiteral("默认设置未能保存(")),
+             qPrintable(app.tray.balloons[0].text));
+    QVERIFY(app.reg.GetFirstRunMark().isEmpty());
 }
 
 void TestFrmMain::closeBoxHidesInTray()

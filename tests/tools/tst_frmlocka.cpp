@@ -62,6 +62,7 @@ private Q_SLOTS:
     void stripShowsTimeAndDate();
     void pinStopsTheDrag();
     void placeIsStoredInTwips();
+    void placeNotSavedIsTold();
     void unreachablePlaceIsDropped_data();
     void unreachablePlaceIsDropped();
     void menuOutlivesTheClock();
@@ -180,6 +181,20 @@ void TstFrmLocka::placeIsStoredInTwips()
 
     clock = f.open();
     QCOMPARE(clock->pos(), QPoint(100, 200));
+}
+
+void TstFrmLocka::placeNotSavedIsTold()
+{
+    // Closed by the user while the store refuses: the clock will come back
+    // where it was last saved, and the user hears why.
+    DeskClock f;
+    f.open();
+    f.p.registry.setRefuseWrites(true, Registry::DiskFull);
+    f.item("MnuClose")->trigger();
+    QTRY_VERIFY(!f.window().tools().clock());
+    QCOMPARE(f.answers.asked.size(), 1);
+    QVERIFY2(f.answers.asked[0].text.startsWith(QStringLiteral("时钟位置未能保存(")),
+             qPrintable(f.answers.asked[0].text));
 }
 
 void TstFrmLocka::unreachablePlaceIsDropped_data()
