@@ -37,8 +37,8 @@ inline const QString CannotStart = QStringLiteral("无法启动程序");
 inline const QString NoAnswer = QStringLiteral("正在运行的程序没有回应");
 // The command reached the running program, which did not answer in time:
 // it may still carry it out, so nothing is sent again.
-inline const QString Unanswered =
-    QStringLiteral("正在运行的程序已收到这条命令,但没有及时回应;命令可能仍会执行,请稍后用 --status 查看");
+inline const QString Unanswered = QStringLiteral(
+    "正在运行的程序已收到这条命令,但没有及时回应;命令可能仍会执行,请稍后用 --status 查看");
 inline const QString Refused = QStringLiteral("正在运行的程序拒绝了这条命令");
 
 // --help. %1: the program's name.

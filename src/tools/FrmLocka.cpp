@@ -206,7 +206,8 @@ void FrmLocka::closeEvent(QCloseEvent* event)
         // The clock comes back where it was last saved; the user should
         // know why, unless the program is on its way out.
         if (isVisible() && !QCoreApplication::closingDown())
-            Dialogs::error(this, ToolText::PlaceNotSaved.arg(storeErrorText(m_reg.RegLastWriteError())));
+            Dialogs::error(this,
+                           ToolText::PlaceNotSaved.arg(storeErrorText(m_reg.RegLastWriteError())));
         else
             qWarning("lantoshut: the clock's place was not saved");
     }

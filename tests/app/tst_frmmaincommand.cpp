@@ -7,8 +7,8 @@
 
 #include "MainWindowFixture.h"
 #include "app/CommandLine.h"
-#include "settings/KeyLayout.h"
 #include "reminder/ReminderService.h"
+#include "settings/KeyLayout.h"
 #include "shutdown/ShutdownService.h"
 #include "shutdown/texts.h"
 #include "timing/TimeText.h"

@@ -776,7 +776,8 @@ void TestSqliteStore::restoredBackupIsReadAsRestored()
     // transaction: refused as busy while it does (never a log left behind
     // that a restored file would be read through), stored once it ends.
     for (int i = 0; i < 20; ++i)
-        QVERIFY(reg.RegWriteString(HKLM, kKey, QStringLiteral("v%1").arg(i), QStringLiteral("later")));
+        QVERIFY(
+            reg.RegWriteString(HKLM, kKey, QStringLiteral("v%1").arg(i), QStringLiteral("later")));
     sqlite3* reader = nullptr;
     sqlite3_open(QFile::encodeName(path).constData(), &reader);
     QCOMPARE(sqlite3_exec(reader, "BEGIN; SELECT count(*) FROM vals;", nullptr, nullptr, nullptr),

@@ -17,9 +17,9 @@ struct sqlite3_stmt;
 // The registry of a Linux desktop: one SQLite file per user. Keys and value
 // names compare case-insensitively like the Windows registry, every write is
 // its own durable transaction (a rollback journal that is gone again after
-// each write, synchronous=FULL) and no lock outlives a read group, so the app and lantoshut-reg can share the file and a killed
-// process loses nothing it had been told was written. Making, opening and
-// recovering the file is SqliteStoreFile's part.
+// each write, synchronous=FULL) and no lock outlives a read group, so the app and lantoshut-reg can
+// share the file and a killed process loses nothing it had been told was written. Making, opening
+// and recovering the file is SqliteStoreFile's part.
 //
 // What read groups read is kept from one group to the next for as long as
 // no other connection has committed anything, and is dropped on every write

@@ -199,9 +199,9 @@ Opened open(const QString& path, const Options& options)
         ::faccessat(AT_FDCWD, localName(QFileInfo(path).absolutePath()).constData(), W_OK,
                     AT_EACCESS) == 0;
     sqlite3* db = nullptr;
-    const int flags = (options.mayWrite && folderWritable ? SQLITE_OPEN_READWRITE
-                                                          : SQLITE_OPEN_READONLY) |
-                      SQLITE_OPEN_NOMUTEX;
+    const int flags =
+        (options.mayWrite && folderWritable ? SQLITE_OPEN_READWRITE : SQLITE_OPEN_READONLY) |
+        SQLITE_OPEN_NOMUTEX;
     int rc = sqlite3_open_v2(localName(path).constData(), &db, flags, nullptr);
     bool healthy = false;
     if (rc == SQLITE_OK) {

@@ -19,9 +19,9 @@ QString freeAsideName(const QString& path)
     const QString base = path + QStringLiteral(".broken-") +
                          QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMdd-HHmmss"));
     QString candidate = base;
-    for (int n = 2; QFileInfo::exists(candidate) || QFileInfo::exists(candidate + u"-journal") ||
-                    QFileInfo::exists(candidate + u"-wal") ||
-                    QFileInfo::exists(candidate + u"-shm");
+    for (int n = 2;
+         QFileInfo::exists(candidate) || QFileInfo::exists(candidate + u"-journal") ||
+         QFileInfo::exists(candidate + u"-wal") || QFileInfo::exists(candidate + u"-shm");
          ++n)
         candidate = base + QLatin1Char('-') + QString::number(n);
     return candidate;
