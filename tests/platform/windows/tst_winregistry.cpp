@@ -15,6 +15,8 @@
 #include <QCoreApplication>
 #include <QTest>
 
+#include <cstdlib>
+#include <functional>
 #include <windows.h>
 
 namespace {
@@ -134,10 +136,18 @@ QStringList journals(DWORD process = 0)
     return names;
 }
 
+// The events by which the test holds the process below in the middle of
+// its save, and lets it be killed.
+QString holdEvent(DWORD test, const char* what)
+{
+    return QStringLiteral("Local\\LantoShutTest-%1-%2").arg(test).arg(QLatin1String(what));
+}
+
 // The process a save is cut off in: the test's own program, started again
 // with the hives moved as the test moved them. It saves several values in
-// one batch and is killed before the batch commits.
-int cutOffSave(const QString& base)
+// one batch, waits there until the test has looked, and is killed before
+// the batch commits.
+int cutOffSave(const QString& base, DWORD test)
 {
     if (moveHivesBelow(base) != ERROR_SUCCESS)
         return 1;
@@ -154,6 +164,10 @@ int cutOffSave(const QString& base)
     reg.RegDeleteValueName(HKLM, Key::Main, QStringLiteral("Gone"));
     if (!written || reg.RegLastError() != 0)
         return 2;
+    HANDLE saved = OpenEventW(EVENT_MODIFY_STATE, FALSE, wide(holdEvent(test, "saved")));
+    HANDLE kill = OpenEventW(SYNCHRONIZE, FALSE, wide(holdEvent(test, "kill")));
+    if (!saved || !kill || !SetEvent(saved) || WaitForSingleObject(kill, 30000) != WAIT_OBJECT_0)
+        return 4;
     TerminateProcess(GetCurrentProcess(), kCutOff);
     return 3;
 }
@@ -209,7 +223,7 @@ private:
     std::unique_ptr<WinRegistry> m_registry;
     std::unique_ptr<ModReg> m_reg;
     void moveHives();
-    DWORD runCutOffSave();
+    DWORD runCutOffSave(const std::function<void()>& whileSaving);
     void writeMachine(const QString& path, const QString& name, const QString& text);
     bool m_hivesMoved = false;
 };
@@ -630,24 +644,38 @@ void TestWinRegistry::givenUpFirstSaveLeavesNothing()
     QVERIFY(!userKeyExists(QString::fromWCharArray(kJournals)));
 }
 
-DWORD TestWinRegistry::runCutOffSave()
+DWORD TestWinRegistry::runCutOffSave(const std::function<void()>& whileSaving)
 {
     wchar_t self[MAX_PATH];
     const DWORD length = GetModuleFileNameW(nullptr, self, MAX_PATH);
+    const DWORD test = GetCurrentProcessId();
     QString command =
-        QStringLiteral("\"%1\" --cut-off-save \"%2\"")
-            .arg(QString::fromWCharArray(self, static_cast<qsizetype>(length)), m_root);
+        QStringLiteral("\"%1\" --cut-off-save \"%2\" %3")
+            .arg(QString::fromWCharArray(self, static_cast<qsizetype>(length)), m_root)
+            .arg(test);
+    HANDLE saved = CreateEventW(nullptr, FALSE, FALSE, wide(holdEvent(test, "saved")));
+    HANDLE kill = CreateEventW(nullptr, FALSE, FALSE, wide(holdEvent(test, "kill")));
     STARTUPINFOW startup{};
     startup.cb = sizeof startup;
     PROCESS_INFORMATION process{};
-    if (!CreateProcessW(nullptr, reinterpret_cast<LPWSTR>(command.data()), nullptr, nullptr, FALSE,
-                        0, nullptr, nullptr, &startup, &process))
-        return GetLastError();
-    DWORD code = WAIT_TIMEOUT;
-    if (WaitForSingleObject(process.hProcess, 30000) == WAIT_OBJECT_0)
-        GetExitCodeProcess(process.hProcess, &code);
-    CloseHandle(process.hThread);
-    CloseHandle(process.hProcess);
+    DWORD code = GetLastError();
+    if (saved && kill &&
+        CreateProcessW(nullptr, reinterpret_cast<LPWSTR>(command.data()), nullptr, nullptr, FALSE,
+                       0, nullptr, nullptr, &startup, &process)) {
+        const HANDLE either[] = {saved, process.hProcess};
+        if (WaitForMultipleObjects(2, either, FALSE, 30000) == WAIT_OBJECT_0)
+            whileSaving();
+        SetEvent(kill);
+        code = WAIT_TIMEOUT;
+        if (WaitForSingleObject(process.hProcess, 30000) == WAIT_OBJECT_0)
+            GetExitCodeProcess(process.hProcess, &code);
+        CloseHandle(process.hThread);
+        CloseHandle(process.hProcess);
+    }
+    if (saved)
+        CloseHandle(saved);
+    if (kill)
+        CloseHandle(kill);
     return code;
 }
 
@@ -679,7 +707,16 @@ void TestWinRegistry::killedSaveIsUndone()
     QVERIFY(m_reg->RegWriteString(HKLM, Key::Main, QStringLiteral("Gone"), QStringLiteral("1")));
     const QByteArray style = readNative(HKEY_CURRENT_USER, Key::Shut, QStringLiteral("Style")).data;
 
-    QCOMPARE(runCutOffSave(), kCutOff);
+    // Left alone while its process is still at it.
+    const DWORD code = runCutOffSave([this] {
+        const WindowsStore store = openWindowsStore(m_codePage);
+        QCOMPARE(m_reg->RegReadString(HKLM, Key::Shut, QStringLiteral("Style")),
+                 QStringLiteral("2"));
+        QCOMPARE(journals().size(), 1);
+    });
+    if (QTest::currentTestFailed())
+        return;
+    QCOMPARE(code, kCutOff);
     // Cut off in the middle: half of it is there, and what undoes it.
     QCOMPARE(m_reg->RegReadString(HKLM, Key::Shut, QStringLiteral("Style")), QStringLiteral("2"));
     QCOMPARE(m_reg->RegReadString(HKLM, Key::Main, QStringLiteral("Gone")), QString());
@@ -825,8 +862,8 @@ void TestWinRegistry::saveFailsWhenItCannotWriteAhead()
 
 int main(int argc, char* argv[])
 {
-    if (argc == 3 && qstrcmp(argv[1], "--cut-off-save") == 0)
-        return cutOffSave(QString::fromLocal8Bit(argv[2]));
+    if (argc == 4 && qstrcmp(argv[1], "--cut-off-save") == 0)
+        return cutOffSave(QString::fromLocal8Bit(argv[2]), std::strtoul(argv[3], nullptr, 10));
     QCoreApplication app(argc, argv);
     TestWinRegistry test;
     QTEST_SET_MAIN_SOURCE_PATH
