@@ -85,6 +85,8 @@ SectionEnd
 ; unless it is given /REMOVESETTINGS.
 Section /o "un.删除设置（定时、提醒、热键等）" UnSecSettings
     DeleteRegKey HKCU "${SETTINGS_KEY}"
+    ; What a save cut off by a kill left to undo belongs to the settings.
+    DeleteRegKey HKCU "${SETTINGS_KEY} Batch"
 SectionEnd
 
 Function un.onInit

@@ -39,9 +39,12 @@ public:
 
     // Writes made while a batch is open land together or not at all: a save
     // of several values never leaves half of them behind, whatever stops it
-    // (a kill, a full disk, another process holding the store). Batches
-    // opened inside an open batch join it; the outermost one commits. A key
-    // made or a value deleted within the batch belongs to it as well.
+    // (a kill, a full disk, another process holding the store). Where the
+    // store has no transactions of its own (the Windows registry), what a
+    // killed batch had written is undone by the next process that opens the
+    // store or begins a batch; until then it can be read. Batches opened
+    // inside an open batch join it; the outermost one commits. A key made or
+    // a value deleted within the batch belongs to it as well.
     class WriteBatch {
     public:
         explicit WriteBatch(ModReg& reg);

@@ -89,10 +89,13 @@ check "settings kept unless asked" 1 "$(has_reg 'HKCU\Software\LantoShut\Main' I
 # Files the user put in the folder stay, and so does the folder with them.
 install
 echo mine >"$programs/notes.txt"
+# What a save cut off by a kill left to undo goes with the settings.
+win reg add 'HKCU\Software\LantoShut Batch\1-0-1' /v 00000001 /t REG_BINARY /d 01 /f >/dev/null
 uninstall /REMOVESETTINGS
 check "a file of the user's kept" mine "$(cat "$programs/notes.txt" 2>/dev/null)"
 check "nothing else of the program left" "./notes.txt" "$(cd "$programs" && find . -type f)"
 check "settings removed when asked" 0 "$(has_reg 'HKCU\Software\LantoShut')"
+check "an unfinished save's undo removed with them" 0 "$(has_reg 'HKCU\Software\LantoShut Batch')"
 
 if [ "$failures" -ne 0 ]; then
     echo "$failures check(s) failed" >&2

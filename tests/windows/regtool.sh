@@ -92,6 +92,9 @@ PY
 }
 check "stored as UTF-16 REG_SZ without a terminator" "REG_SZ $text" "$(stored_in "$WINEPREFIX/user.reg")"
 check "nothing below the machine's hive" "none: " "$(stored_in "$WINEPREFIX/system.reg")"
+# Each save wrote what undoes it ahead, and deleted that once it was whole.
+check "no save's undo journal left" 0 \
+    "$(grep -ci '^\[Software\\\\LantoShut Batch' "$WINEPREFIX/user.reg" || true)"
 
 if [ "$failures" -ne 0 ]; then
     echo "$failures check(s) failed" >&2

@@ -34,12 +34,24 @@ public:
     long deleteValue(Handle key, const QString& name) override;
     long closeKey(Handle key) override;
 
-    // The registry has no transactions of its own here: a batch remembers
-    // what each write replaced and each key it made, and a rollback puts
-    // them back.
+    // The registry has no transactions of its own here. Before each change
+    // a batch makes (a value set or deleted, a key made) it writes what
+    // undoes it to a journal of its own, a key below "Software\LantoShut
+    // Batch" of the user's hive: beside the program's key, so outside what
+    // the app watches and what the tool exports. A write whose journal
+    // entry cannot be written fails with that entry's error. The batch is
+    // committed the moment its journal is deleted; a rollback undoes the
+    // entries newest first. A batch whose process was killed is undone the
+    // same way from its journal by the next process that opens the store
+    // or begins a batch; a value changed since by anyone else stays.
     long beginBatch() override;
     long commitBatch() override;
     void rollbackBatch() override;
+
+    // Undoes the batches of processes that ended in the middle of one and
+    // removes their journals; a running process's batch is left alone.
+    // Called where the store is opened, and by every batch as it begins.
+    static void recoverCutOffBatches();
 
     // The names of the key's subkeys as stored, in no particular order.
     long subKeys(Handle key, QStringList* names);
@@ -56,27 +68,45 @@ private:
         Hive hive;
         QString path;
     };
-    struct Undo {
-        Hive hive;
-        QString path;
-        bool keyMade = false; // else: a value to put back
-        QString name;
-        bool existed = false;
+    // A value as the registry holds it, or its absence.
+    struct Stored {
+        bool present = false;
         std::uint32_t type = 0;
         QByteArray raw;
     };
-    long readRaw(Handle key, const QString& name, std::uint32_t* type, QByteArray* raw) const;
+    // One change of a batch: a key it made, or a value with what it held
+    // before and what the batch puts there.
+    struct Undo {
+        Hive hive;
+        QString path;
+        bool keyMade = false;
+        QString name;
+        Stored before;
+        Stored after;
+    };
+    static long readRaw(Handle key, const QString& name, std::uint32_t* type, QByteArray* raw);
     long createPath(Hive hive, const QStringList& segments, Handle* key);
-    void remember(Handle key, const QString& name);
     // What every change of a value checks first: an open key, a name
-    // within the limit; in a batch the old value is remembered.
-    long beginChange(Handle key, const QString& name);
+    // within the limit; in a batch the old value is written ahead.
+    long beginChange(Handle key, const QString& name, const Stored& after);
     Handle track(void* hkey, Hive hive, const QString& path);
+    // Writes the step to this batch's journal (made with the first step),
+    // then keeps it for a rollback.
+    long writeAhead(const Undo& step);
+    void closeJournal(bool remove);
+    static QByteArray encodeStep(const Undo& step);
+    static bool decodeStep(const QByteArray& bytes, Undo* step);
+    // Puts back what the step changed, unless someone has changed it since.
+    // false when that could not be done and is worth trying again.
+    static bool undo(const Undo& step);
+    static void recoverJournal(const QString& name);
 
     const CodePage& m_codePage;
     QHash<Handle, OpenKey> m_open;
     bool m_inBatch = false;
     QList<Undo> m_undo;
+    void* m_journal = nullptr; // this batch's journal key, once it has one
+    QString m_journalName;
 };
 
 // The program's key HKEY_LOCAL_MACHINE\Software\LantoShut is kept for each

@@ -17,7 +17,11 @@ const QString kProgramKey = QStringLiteral("Software\\LantoShut");
 
 class WinToolStore final : public ToolStore {
 public:
-    WinToolStore() : m_registry(m_codePage) { adoptMachineSettings(); }
+    WinToolStore() : m_registry(m_codePage)
+    {
+        WinRegistry::recoverCutOffBatches();
+        adoptMachineSettings();
+    }
 
     Registry& registry() override { return m_registry; }
     bool isReadOnly() const override { return false; }

@@ -1,6 +1,7 @@
 // The settings store on the real registry: the store's byte layout and
 // result codes over UTF-16 REG_SZ values, what other programs' values read
-// as, the registry's limits, and imports that land whole or not at all.
+// as, the registry's limits, and saves and imports that land whole or not at
+// all, even when their process is killed in the middle.
 // Everything happens below a key of the current user that each test
 // removes again; both hives are redirected there where a test needs it.
 
@@ -14,12 +15,19 @@
 #include <QCoreApplication>
 #include <QTest>
 
+#include <cstdlib>
+#include <functional>
 #include <windows.h>
 
 namespace {
 
 constexpr auto HKCU = Registry::CurrentUser;
+constexpr auto HKLM = Registry::LocalMachine;
 const QString kTestRoot = QStringLiteral("Software\\LantoShutTest");
+// Where a batch writes its undo ahead, one key per batch.
+const wchar_t kJournals[] = L"Software\\LantoShut Batch";
+// The exit code of the test's own process cut off in the middle of a save.
+constexpr DWORD kCutOff = 9;
 
 LPCWSTR wide(const QString& text)
 {
@@ -69,6 +77,101 @@ long writeNative(const QString& key, const QString& name, DWORD type, const QByt
     return rc;
 }
 
+// Moves each hive, for this process, to a key below the real user's hive:
+// the user's writable, the machine's opened read only, as an ordinary user
+// meets it.
+long moveHivesBelow(const QString& base)
+{
+    HKEY user = nullptr;
+    HKEY machine = nullptr;
+    const QString machinePath = base + QStringLiteral("\\HKLM");
+    long rc = RegCreateKeyExW(HKEY_CURRENT_USER, wide(machinePath), 0, nullptr, 0, KEY_ALL_ACCESS,
+                              nullptr, &machine, nullptr);
+    if (rc != ERROR_SUCCESS)
+        return rc;
+    RegCloseKey(machine);
+    rc = RegOpenKeyExW(HKEY_CURRENT_USER, wide(machinePath), 0, KEY_READ, &machine);
+    if (rc != ERROR_SUCCESS)
+        return rc;
+    rc = RegCreateKeyExW(HKEY_CURRENT_USER, wide(base + QStringLiteral("\\HKCU")), 0, nullptr, 0,
+                         KEY_ALL_ACCESS, nullptr, &user, nullptr);
+    if (rc == ERROR_SUCCESS)
+        rc = RegOverridePredefKey(HKEY_LOCAL_MACHINE, machine);
+    if (rc == ERROR_SUCCESS)
+        rc = RegOverridePredefKey(HKEY_CURRENT_USER, user);
+    RegCloseKey(machine);
+    if (user)
+        RegCloseKey(user);
+    return rc;
+}
+
+bool userKeyExists(const QString& path)
+{
+    HKEY key = nullptr;
+    if (RegOpenKeyExW(HKEY_CURRENT_USER, wide(path), 0, KEY_READ, &key) != ERROR_SUCCESS)
+        return false;
+    RegCloseKey(key);
+    return true;
+}
+
+// The batches' journals in the user's hive, by name; only those of one
+// process when a process id is given (other tests may save meanwhile).
+QStringList journals(DWORD process = 0)
+{
+    QStringList names;
+    HKEY root = nullptr;
+    if (RegOpenKeyExW(HKEY_CURRENT_USER, kJournals, 0, KEY_READ, &root) != ERROR_SUCCESS)
+        return names;
+    wchar_t name[256];
+    for (DWORD index = 0;; ++index) {
+        DWORD length = 256;
+        if (RegEnumKeyExW(root, index, name, &length, nullptr, nullptr, nullptr, nullptr) !=
+            ERROR_SUCCESS)
+            break;
+        const QString found = QString::fromWCharArray(name, static_cast<qsizetype>(length));
+        if (process == 0 || found.startsWith(QStringLiteral("%1-").arg(process)))
+            names.append(found);
+    }
+    RegCloseKey(root);
+    return names;
+}
+
+// The events by which the test holds the process below in the middle of
+// its save, and lets it be killed.
+QString holdEvent(DWORD test, const char* what)
+{
+    return QStringLiteral("Local\\LantoShutTest-%1-%2").arg(test).arg(QLatin1String(what));
+}
+
+// The process a save is cut off in: the test's own program, started again
+// with the hives moved as the test moved them. It saves several values in
+// one batch, waits there until the test has looked, and is killed before
+// the batch commits.
+int cutOffSave(const QString& base, DWORD test)
+{
+    if (moveHivesBelow(base) != ERROR_SUCCESS)
+        return 1;
+    WinCodePage codePage;
+    WinRegistry registry(codePage);
+    ModReg reg(registry, codePage);
+    ModReg::WriteBatch batch(reg);
+    const bool written =
+        reg.RegWriteString(HKLM, Key::Shut, QStringLiteral("Style"), QStringLiteral("2")) &&
+        reg.RegWriteString(HKLM, Key::Promt, QStringLiteral("Prompt"), QStringLiteral("新")) &&
+        reg.RegCreateKeyPath(HKLM, Key::Root + QStringLiteral("\\Cut\\Deeper")) &&
+        reg.RegWriteString(HKLM, Key::Root + QStringLiteral("\\Cut\\Deeper"),
+                           QStringLiteral("Added"), QStringLiteral("1"));
+    reg.RegDeleteValueName(HKLM, Key::Main, QStringLiteral("Gone"));
+    if (!written || reg.RegLastError() != 0)
+        return 2;
+    HANDLE saved = OpenEventW(EVENT_MODIFY_STATE, FALSE, wide(holdEvent(test, "saved")));
+    HANDLE kill = OpenEventW(SYNCHRONIZE, FALSE, wide(holdEvent(test, "kill")));
+    if (!saved || !kill || !SetEvent(saved) || WaitForSingleObject(kill, 30000) != WAIT_OBJECT_0)
+        return 4;
+    TerminateProcess(GetCurrentProcess(), kCutOff);
+    return 3;
+}
+
 } // namespace
 
 class TestWinRegistry : public QObject {
@@ -93,6 +196,11 @@ private Q_SLOTS:
     void machineSettingsAdoptedOnce_data();
     void machineSettingsAdoptedOnce();
     void failedImportChangesNothing();
+    void givenUpFirstSaveLeavesNothing();
+    void killedSaveIsUndone_data();
+    void killedSaveIsUndone();
+    void runningSaveIsLeftAlone();
+    void saveFailsWhenItCannotWriteAhead();
     void listsKeysAndValues();
     void storeOpensWritable();
 
@@ -115,6 +223,7 @@ private:
     std::unique_ptr<WinRegistry> m_registry;
     std::unique_ptr<ModReg> m_reg;
     void moveHives();
+    DWORD runCutOffSave(const std::function<void()>& whileSaving);
     void writeMachine(const QString& path, const QString& name, const QString& text);
     bool m_hivesMoved = false;
 };
@@ -376,23 +485,8 @@ void TestWinRegistry::modRegRulesOverTheRegistry()
 // writable, the machine's opened read only, as an ordinary user meets it.
 void TestWinRegistry::moveHives()
 {
-    HKEY user = nullptr;
-    HKEY machine = nullptr;
-    QCOMPARE(RegCreateKeyExW(HKEY_CURRENT_USER, wide(key(QStringLiteral("HKLM"))), 0, nullptr, 0,
-                             KEY_ALL_ACCESS, nullptr, &machine, nullptr),
-             ERROR_SUCCESS);
-    RegCloseKey(machine);
-    QCOMPARE(
-        RegOpenKeyExW(HKEY_CURRENT_USER, wide(key(QStringLiteral("HKLM"))), 0, KEY_READ, &machine),
-        ERROR_SUCCESS);
-    QCOMPARE(RegCreateKeyExW(HKEY_CURRENT_USER, wide(key(QStringLiteral("HKCU"))), 0, nullptr, 0,
-                             KEY_ALL_ACCESS, nullptr, &user, nullptr),
-             ERROR_SUCCESS);
-    QCOMPARE(RegOverridePredefKey(HKEY_LOCAL_MACHINE, machine), ERROR_SUCCESS);
-    QCOMPARE(RegOverridePredefKey(HKEY_CURRENT_USER, user), ERROR_SUCCESS);
     m_hivesMoved = true;
-    RegCloseKey(machine);
-    RegCloseKey(user);
+    QCOMPARE(moveHivesBelow(m_root), ERROR_SUCCESS);
 }
 
 // What an earlier build left below the machine's hive, written as it wrote
@@ -526,12 +620,176 @@ void TestWinRegistry::failedImportChangesNothing()
     QCOMPARE(m_reg->RegReadString(HKCU, key(), QStringLiteral("Kept")), QStringLiteral("旧"));
     QCOMPARE(m_reg->RegReadString(HKCU, key(), QStringLiteral("Gone")), QStringLiteral("1"));
     QVERIFY(!hasKey(HKCU, key(QStringLiteral("New"))));
+    QCOMPARE(journals(GetCurrentProcessId()), QStringList());
 
     ops.removeLast();
     QCOMPARE(RegFile::apply(*m_registry, ops, &line), Registry::Success);
     QCOMPARE(m_reg->RegReadString(HKCU, key(), QStringLiteral("Kept")), QStringLiteral("新"));
     QCOMPARE(m_reg->RegReadString(HKCU, key(), QStringLiteral("Gone")), QString());
     QCOMPARE(m_reg->RegReadString(HKCU, made, QStringLiteral("Added")), QStringLiteral("1"));
+    QCOMPARE(journals(GetCurrentProcessId()), QStringList());
+}
+
+void TestWinRegistry::givenUpFirstSaveLeavesNothing()
+{
+    // A user hive with not even a Software key: the save makes every level.
+    moveHives();
+    {
+        ModReg::WriteBatch batch(*m_reg);
+        QVERIFY(m_reg->RegCreateKeyPath(HKLM, Key::Shut));
+        QVERIFY(m_reg->RegWriteString(HKLM, Key::Shut, QStringLiteral("Style"), Stored::Ticked));
+        QCOMPARE(journals().size(), 1);
+    }
+    QVERIFY(!userKeyExists(Key::Root));
+    QVERIFY(!userKeyExists(QString::fromWCharArray(kJournals)));
+}
+
+DWORD TestWinRegistry::runCutOffSave(const std::function<void()>& whileSaving)
+{
+    wchar_t self[MAX_PATH];
+    const DWORD length = GetModuleFileNameW(nullptr, self, MAX_PATH);
+    const DWORD test = GetCurrentProcessId();
+    QString command =
+        QStringLiteral("\"%1\" --cut-off-save \"%2\" %3")
+            .arg(QString::fromWCharArray(self, static_cast<qsizetype>(length)), m_root)
+            .arg(test);
+    HANDLE saved = CreateEventW(nullptr, FALSE, FALSE, wide(holdEvent(test, "saved")));
+    HANDLE kill = CreateEventW(nullptr, FALSE, FALSE, wide(holdEvent(test, "kill")));
+    STARTUPINFOW startup{};
+    startup.cb = sizeof startup;
+    PROCESS_INFORMATION process{};
+    DWORD code = GetLastError();
+    if (saved && kill &&
+        CreateProcessW(nullptr, reinterpret_cast<LPWSTR>(command.data()), nullptr, nullptr, FALSE,
+                       0, nullptr, nullptr, &startup, &process)) {
+        const HANDLE either[] = {saved, process.hProcess};
+        if (WaitForMultipleObjects(2, either, FALSE, 30000) == WAIT_OBJECT_0)
+            whileSaving();
+        SetEvent(kill);
+        code = WAIT_TIMEOUT;
+        if (WaitForSingleObject(process.hProcess, 30000) == WAIT_OBJECT_0)
+            GetExitCodeProcess(process.hProcess, &code);
+        CloseHandle(process.hThread);
+        CloseHandle(process.hProcess);
+    }
+    if (saved)
+        CloseHandle(saved);
+    if (kill)
+        CloseHandle(kill);
+    return code;
+}
+
+void TestWinRegistry::killedSaveIsUndone_data()
+{
+    QTest::addColumn<bool>("idReused");
+    QTest::addColumn<bool>("changedSince");
+    QTest::addColumn<bool>("byNextSave"); // else by the next start
+
+    QTest::newRow("at the next start") << false << false << false;
+    QTest::newRow("before the next save") << false << false << true;
+    // The killed process's id now belongs to a running process (this one)
+    // that started at another time.
+    QTest::newRow("its process id taken since") << true << false << false;
+    QTest::newRow("a value saved since stays") << false << true << false;
+}
+
+void TestWinRegistry::killedSaveIsUndone()
+{
+    QFETCH(bool, idReused);
+    QFETCH(bool, changedSince);
+    QFETCH(bool, byNextSave);
+    moveHives();
+    // The settings before the save.
+    QVERIFY(m_reg->RegCreateKeyPath(HKLM, Key::Promt));
+    QVERIFY(m_reg->RegCreateKeyPath(HKLM, Key::Shut));
+    QVERIFY(m_reg->RegCreateKeyPath(HKLM, Key::Main));
+    QVERIFY(m_reg->RegWriteString(HKLM, Key::Shut, QStringLiteral("Style"), QStringLiteral("1")));
+    QVERIFY(m_reg->RegWriteString(HKLM, Key::Main, QStringLiteral("Gone"), QStringLiteral("1")));
+    const QByteArray style = readNative(HKEY_CURRENT_USER, Key::Shut, QStringLiteral("Style")).data;
+
+    // Left alone while its process is still at it.
+    const DWORD code = runCutOffSave([this] {
+        const WindowsStore store = openWindowsStore(m_codePage);
+        QCOMPARE(m_reg->RegReadString(HKLM, Key::Shut, QStringLiteral("Style")),
+                 QStringLiteral("2"));
+        QCOMPARE(journals().size(), 1);
+    });
+    if (QTest::currentTestFailed())
+        return;
+    QCOMPARE(code, kCutOff);
+    // Cut off in the middle: half of it is there, and what undoes it.
+    QCOMPARE(m_reg->RegReadString(HKLM, Key::Shut, QStringLiteral("Style")), QStringLiteral("2"));
+    QCOMPARE(m_reg->RegReadString(HKLM, Key::Main, QStringLiteral("Gone")), QString());
+    QVERIFY(hasKey(HKLM, Key::Root + QStringLiteral("\\Cut\\Deeper")));
+    const QStringList left = journals();
+    QCOMPARE(left.size(), 1);
+    if (idReused) {
+        const QString taken =
+            QString::number(GetCurrentProcessId()) + left[0].mid(left[0].indexOf(u'-'));
+        const QString root = QString::fromWCharArray(kJournals) + QLatin1Char('\\');
+        HKEY to = nullptr;
+        QCOMPARE(RegCreateKeyExW(HKEY_CURRENT_USER, wide(root + taken), 0, nullptr, 0,
+                                 KEY_ALL_ACCESS, nullptr, &to, nullptr),
+                 ERROR_SUCCESS);
+        QCOMPARE(RegCopyTreeW(HKEY_CURRENT_USER, wide(root + left[0]), to), ERROR_SUCCESS);
+        RegCloseKey(to);
+        QCOMPARE(RegDeleteTreeW(HKEY_CURRENT_USER, wide(root + left[0])), ERROR_SUCCESS);
+        QCOMPARE(journals(), QStringList{taken});
+    }
+    if (changedSince)
+        QVERIFY(
+            m_reg->RegWriteString(HKLM, Key::Shut, QStringLiteral("Style"), QStringLiteral("3")));
+
+    if (byNextSave) {
+        ModReg::WriteBatch batch(*m_reg);
+        QVERIFY(
+            m_reg->RegWriteString(HKLM, Key::Main, QStringLiteral("After"), QStringLiteral("1")));
+        QVERIFY(batch.commit());
+        QCOMPARE(m_reg->RegReadString(HKLM, Key::Main, QStringLiteral("After")),
+                 QStringLiteral("1"));
+    } else {
+        const WindowsStore store = openWindowsStore(m_codePage);
+        QCOMPARE(store.notice, StoreState::Notice::None);
+    }
+    // None of the save is left, and nothing of its journal.
+    if (changedSince)
+        QCOMPARE(m_reg->RegReadString(HKLM, Key::Shut, QStringLiteral("Style")),
+                 QStringLiteral("3"));
+    else
+        QCOMPARE(readNative(HKEY_CURRENT_USER, Key::Shut, QStringLiteral("Style")).data, style);
+    QCOMPARE(m_reg->RegReadString(HKLM, Key::Main, QStringLiteral("Gone")), QStringLiteral("1"));
+    QCOMPARE(readNative(HKEY_CURRENT_USER, Key::Promt, QStringLiteral("Prompt")).rc,
+             long(ERROR_FILE_NOT_FOUND));
+    QVERIFY(!hasKey(HKLM, Key::Root + QStringLiteral("\\Cut")));
+    QVERIFY(!userKeyExists(QString::fromWCharArray(kJournals)));
+}
+
+void TestWinRegistry::runningSaveIsLeftAlone()
+{
+    moveHives();
+    QVERIFY(m_reg->RegCreateKeyPath(HKLM, Key::Shut));
+    QVERIFY(m_reg->RegWriteString(HKLM, Key::Shut, QStringLiteral("Style"), QStringLiteral("1")));
+    {
+        ModReg::WriteBatch batch(*m_reg);
+        QVERIFY(
+            m_reg->RegWriteString(HKLM, Key::Shut, QStringLiteral("Style"), QStringLiteral("2")));
+        QCOMPARE(journals().size(), 1);
+        // The tool started meanwhile, with a save of its own.
+        const WindowsStore store = openWindowsStore(m_codePage);
+        ModReg tool(*store.registry, m_codePage);
+        {
+            ModReg::WriteBatch other(tool);
+            QVERIFY(tool.RegWriteString(HKLM, Key::Shut, QStringLiteral("Op2"), Stored::True));
+            QCOMPARE(journals().size(), 2);
+            QVERIFY(other.commit());
+        }
+        QCOMPARE(tool.RegReadString(HKLM, Key::Shut, QStringLiteral("Style")), QStringLiteral("2"));
+        QCOMPARE(journals().size(), 1);
+        QVERIFY(batch.commit());
+    }
+    QCOMPARE(journals(), QStringList());
+    QCOMPARE(m_reg->RegReadString(HKLM, Key::Shut, QStringLiteral("Style")), QStringLiteral("2"));
+    QCOMPARE(m_reg->RegReadString(HKLM, Key::Shut, QStringLiteral("Op2")), Stored::True);
 }
 
 void TestWinRegistry::listsKeysAndValues()
@@ -573,5 +831,42 @@ void TestWinRegistry::storeOpensWritable()
     QCOMPARE(store.notice, StoreState::Notice::None);
 }
 
-QTEST_GUILESS_MAIN(TestWinRegistry)
+void TestWinRegistry::saveFailsWhenItCannotWriteAhead()
+{
+    moveHives();
+    QVERIFY(m_reg->RegCreateKeyPath(HKLM, Key::Shut));
+    QVERIFY(m_reg->RegWriteString(HKLM, Key::Shut, QStringLiteral("Style"), QStringLiteral("1")));
+    // The journals' key made to last only for the session, with a key in it
+    // that is none of ours: no journal that outlives a restart can be made.
+    const QString held = QString::fromWCharArray(kJournals) + QStringLiteral("\\held");
+    for (const QString& path : {QString::fromWCharArray(kJournals), held}) {
+        HKEY made = nullptr;
+        QCOMPARE(RegCreateKeyExW(HKEY_CURRENT_USER, wide(path), 0, nullptr, REG_OPTION_VOLATILE,
+                                 KEY_ALL_ACCESS, nullptr, &made, nullptr),
+                 ERROR_SUCCESS);
+        RegCloseKey(made);
+    }
+
+    {
+        ModReg::WriteBatch batch(*m_reg);
+        QVERIFY(
+            !m_reg->RegWriteString(HKLM, Key::Shut, QStringLiteral("Style"), QStringLiteral("2")));
+        QVERIFY(!batch.commit());
+    }
+    QCOMPARE(m_reg->RegLastWriteError(), long(ERROR_CHILD_MUST_BE_VOLATILE));
+    QCOMPARE(m_reg->RegReadString(HKLM, Key::Shut, QStringLiteral("Style")), QStringLiteral("1"));
+    QCOMPARE(journals(), QStringList{QStringLiteral("held")});
+    // Outside a batch nothing is written ahead.
+    QVERIFY(m_reg->RegWriteString(HKLM, Key::Shut, QStringLiteral("Style"), QStringLiteral("3")));
+}
+
+int main(int argc, char* argv[])
+{
+    if (argc == 4 && qstrcmp(argv[1], "--cut-off-save") == 0)
+        return cutOffSave(QString::fromLocal8Bit(argv[2]), std::strtoul(argv[3], nullptr, 10));
+    QCoreApplication app(argc, argv);
+    TestWinRegistry test;
+    QTEST_SET_MAIN_SOURCE_PATH
+    return QTest::qExec(&test, argc, argv);
+}
 #include "tst_winregistry.moc"
