@@ -116,6 +116,7 @@ private Q_SLOTS:
     void restoredBackupIsReadAsRestored();
     void earlierWriteAheadStoreChangesOver();
     void newStoreIsTheUsersAlone();
+    void noWritesInsideAReadGroup();
 };
 
 void TestSqliteStore::killedWriterLosesNothingAcknowledged()
@@ -883,6 +884,25 @@ void TestSqliteStore::newStoreIsTheUsersAlone()
     QCOMPARE(mode(dir.filePath(QStringLiteral("shared/config/lantoshut"))), 0700u);
     QCOMPARE(mode(dir.filePath(QStringLiteral("shared/config"))), 0700u);
     QCOMPARE(mode(dir.filePath(QStringLiteral("shared"))), 0755u);
+}
+
+void TestSqliteStore::noWritesInsideAReadGroup()
+{
+    // A read group sees one state of the store; a write made inside it
+    // would ride on the group's transaction. It is refused, and the same
+    // write right after the group lands.
+    TwoConnections two;
+    QVERIFY(two.regA.RegCreateKeyPath(HKLM, kKey));
+    {
+        Registry::ReadGroup group(*two.a);
+        QVERIFY(
+            !two.regA.RegWriteString(HKLM, kKey, QStringLiteral("IsPromt"), QStringLiteral("1")));
+        QCOMPARE(two.regA.RegLastWriteError(), Registry::Busy);
+        QVERIFY(!two.regA.RegCreateKeyPath(HKLM, QStringLiteral("Software\\LantoShut\\New")));
+        QCOMPARE(two.a->beginBatch(), Registry::Busy);
+    }
+    QVERIFY(two.regA.RegWriteString(HKLM, kKey, QStringLiteral("IsPromt"), QStringLiteral("1")));
+    QCOMPARE(two.regB.RegReadString(HKLM, kKey, QStringLiteral("IsPromt")), QStringLiteral("1"));
 }
 
 QTEST_GUILESS_MAIN(TestSqliteStore)

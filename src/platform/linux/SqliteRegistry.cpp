@@ -586,6 +586,10 @@ bool SqliteRegistry::followsPath() const
 
 long SqliteRegistry::writable() const
 {
+    // A write inside a read group would land in the group's transaction
+    // and be committed, or dropped, with it: never one of ours.
+    if (m_readDepth > 0)
+        return Busy;
     if (pathState() != PathState::Ours)
         return IoFailed;
     return m_readOnly ? AccessDenied : Success;
