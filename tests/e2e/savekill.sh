@@ -92,20 +92,20 @@ stop_started_copies()
     [ "$quiet" -ge 2 ] || e2e_fail "copies of the program keep coming: $found"
 }
 
-# Kills PID with SIGKILL DELAY microseconds after the store's write-ahead
-# log first changes: that is when the save has begun to reach the file. A
+# Kills PID with SIGKILL DELAY microseconds after the store's journal first
+# appears: that is when the save has begun to reach the file. A
 # save of one value at a time is then cut between its values. The command
 # (its PID in the file CLIENT) goes at the same moment, or it would start a
 # copy of the program that saves the whole schedule again.
 kill_into_save()
 {
-    /usr/bin/python3 - "$1" "$2" "$store-wal" "$3" <<'PY'
+    /usr/bin/python3 - "$1" "$2" "$store-journal" "$3" <<'PY'
 import os, signal, sys, time
-pid, delay, wal = int(sys.argv[1]), int(sys.argv[2]) / 1e6, sys.argv[3]
+pid, delay, journal = int(sys.argv[1]), int(sys.argv[2]) / 1e6, sys.argv[3]
 client = sys.argv[4]
 def state():
     try:
-        st = os.stat(wal)
+        st = os.stat(journal)
         return (st.st_size, st.st_mtime_ns)
     except FileNotFoundError:
         return None
