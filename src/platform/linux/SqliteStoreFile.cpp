@@ -82,6 +82,14 @@ Stamp readStamp(sqlite3* db, int* rc)
     return Stamp::NotOurs;
 }
 
+// Room for a journal of a save: a few pages of the file.
+bool roomForJournal(const QByteArray& folder)
+{
+    struct statvfs fs {};
+    return ::statvfs(folder.constData(), &fs) != 0 ||
+           static_cast<qint64>(fs.f_bavail) * static_cast<qint64>(fs.f_frsize) >= 64 * 1024;
+}
+
 } // namespace
 
 bool useRollbackJournal(sqlite3* db)
@@ -194,14 +202,16 @@ Opened open(const QString& path, const Options& options)
     }
 
     // Every write makes its journal beside the file: in a folder we may not
-    // write, the store can only be read.
-    const bool folderWritable =
-        ::faccessat(AT_FDCWD, localName(QFileInfo(path).absolutePath()).constData(), W_OK,
-                    AT_EACCESS) == 0;
+    // write, or on a disk with no room left for a journal, the store can
+    // only be read, and the user is told so at the start rather than at
+    // every save.
+    const QByteArray folder = localName(QFileInfo(path).absolutePath());
+    const bool folderWritable = ::faccessat(AT_FDCWD, folder.constData(), W_OK, AT_EACCESS) == 0;
+    const bool diskFull = options.mayWrite && folderWritable && !roomForJournal(folder);
     sqlite3* db = nullptr;
-    const int flags =
-        (options.mayWrite && folderWritable ? SQLITE_OPEN_READWRITE : SQLITE_OPEN_READONLY) |
-        SQLITE_OPEN_NOMUTEX;
+    const int flags = (options.mayWrite && folderWritable && !diskFull ? SQLITE_OPEN_READWRITE
+                                                                       : SQLITE_OPEN_READONLY) |
+                      SQLITE_OPEN_NOMUTEX;
     int rc = sqlite3_open_v2(localName(path).constData(), &db, flags, nullptr);
     bool healthy = false;
     if (rc == SQLITE_OK) {
@@ -218,9 +228,11 @@ Opened open(const QString& path, const Options& options)
 
     Opened opened;
     opened.result = Result::Ok;
-    if (rc == SQLITE_OK && (sqlite3_db_readonly(db, "main") == 1 || !folderWritable)) {
+    if (rc == SQLITE_OK && (sqlite3_db_readonly(db, "main") == 1 || !folderWritable || diskFull)) {
         opened.result = Result::ReadOnly;
-        opened.cause = options.mayWrite ? Cause::NoPermission : Cause::None;
+        opened.cause = !options.mayWrite ? Cause::None
+                       : diskFull        ? Cause::DiskFull
+                                         : Cause::NoPermission;
     }
     Stamp stamp = rc == SQLITE_OK ? readStamp(db, &rc) : Stamp::Failed;
     if (stamp == Stamp::NotOurs || stamp == Stamp::Newer) {
@@ -255,13 +267,10 @@ Opened open(const QString& path, const Options& options)
     // last committed from a private copy; the file stays as it is.
     if (rc != SQLITE_OK)
         opened.cause = causeOf(rc, db ? sqlite3_system_errno(db) : 0);
-    if (opened.cause == Cause::IoError) {
+    if (opened.cause == Cause::IoError && !roomForJournal(folder)) {
         // SQLite does not always pass on ENOSPC (sizing its shared-memory
         // file, for one); a folder with no room left tells.
-        struct statvfs fs {};
-        if (::statvfs(localName(QFileInfo(path).absolutePath()).constData(), &fs) == 0 &&
-            static_cast<qint64>(fs.f_bavail) * static_cast<qint64>(fs.f_frsize) < 64 * 1024)
-            opened.cause = Cause::DiskFull;
+        opened.cause = Cause::DiskFull;
     }
     opened.detail = rc != SQLITE_OK ? sqliteWords(db, rc) : QString();
     sqlite3_close(db);
