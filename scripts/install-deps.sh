@@ -15,6 +15,8 @@ PACKAGES=(
     libbenchmark-dev
     # the test desktop
     xvfb openbox trayer xdotool x11-utils x11-xkb-utils imagemagick
+    # a StatusNotifier panel (XFCE's), which tells a click as one activation
+    xfce4-panel xfconf
     # the X server's idle count, read by the idle test
     libxss1
     # the Wayland test desktop
