@@ -69,7 +69,7 @@ public:
     // CmdNongLi, MMnuNong and hotkey 2: the lunar lookup dialog.
     void showNongLi();
 
-    // Tray double-click: back in its normal state, with a balloon.
+    // Opened from the tray icon: back in its normal state, with a balloon.
     void restoreFromTray();
     // MnuOpen, a second start of the program: show and bring to the front.
     void showMainWindow();
