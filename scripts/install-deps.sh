@@ -15,6 +15,10 @@ PACKAGES=(
     libbenchmark-dev
     # the test desktop
     xvfb openbox trayer xdotool x11-utils x11-xkb-utils imagemagick
+    # a StatusNotifier panel (XFCE's), which tells a click as one activation
+    xfce4-panel xfconf
+    # XFCE's session manager, which saves and restores a session
+    xfce4-session
     # the X server's idle count, read by the idle test
     libxss1
     # the Wayland test desktop

@@ -59,7 +59,7 @@ FrmMain::FrmMain(const Platform& platform, ModReg& reg, Tray& tray, QWidget* par
     setUpTools();
     setUpNotices();
     setUpAbout();
-    connect(&m_tray, &Tray::doubleClicked, this, &FrmMain::restoreFromTray);
+    connect(&m_tray, &Tray::openRequested, this, &FrmMain::restoreFromTray);
 }
 
 FrmMain::~FrmMain()

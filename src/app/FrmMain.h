@@ -50,8 +50,12 @@ public:
     // The load step. storeNotice, when not empty, is told to the user in a
     // balloon (the settings file had to be replaced or cannot be written).
     // inTray: start hidden in the tray even at the first start (started
-    // for a command from the command line).
+    // for a command from the command line, at login, by the session
+    // manager). Such a start waits up to kTrayWaitMs for a tray that is
+    // not there yet before the window comes up.
     void load(const QString& storeNotice = {}, bool inTray = false);
+    // At login the panel with the tray may come a few seconds after us.
+    static constexpr int kTrayWaitMs = 10000;
 
     // TmrSystime: uptime, clock and weekday.
     void tickClock();
@@ -65,7 +69,7 @@ public:
     // CmdNongLi, MMnuNong and hotkey 2: the lunar lookup dialog.
     void showNongLi();
 
-    // Tray double-click: back in its normal state, with a balloon.
+    // Opened from the tray icon: back in its normal state, with a balloon.
     void restoreFromTray();
     // MnuOpen, a second start of the program: show and bring to the front.
     void showMainWindow();

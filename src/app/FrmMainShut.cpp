@@ -77,7 +77,8 @@ Power::Done FrmMain::powerAnswer(std::int16_t style)
 void FrmMain::reportPower(std::int16_t style, const Power::Result& result)
 {
     if (!result.ok())
-        m_tray.balloon(PowerText::Tip, SHutDown::failureText(style, result), Tray::Information);
+        m_tray.balloon(PowerText::Tip, SHutDown::failureText(style, result), Tray::Information,
+                       Tray::Critical);
 }
 
 FrmShutPromt* FrmMain::openShutPromt()

@@ -17,6 +17,7 @@
 #include "ui_FrmMain.h"
 
 #include <QApplication>
+#include <QTimer>
 
 void FrmMain::load(const QString& storeNotice, bool inTray)
 {
@@ -52,6 +53,24 @@ void FrmMain::load(const QString& storeNotice, bool inTray)
     if ((laterRun || inTray) && m_tray.isAvailable()) {
         startHidden = true;
         balloon(AppText::Started);
+    } else if (inTray) {
+        // Started at login, where the panel may not be up yet: the window
+        // waits hidden for the tray, and comes up only when none came.
+        startHidden = true;
+        auto* wait = new QTimer(this);
+        wait->setSingleShot(true);
+        connect(&m_tray, &Tray::availabilityChanged, wait, [this, wait](bool available) {
+            if (!available)
+                return;
+            wait->deleteLater();
+            balloon(AppText::Started);
+        });
+        connect(wait, &QTimer::timeout, this, [this, wait] {
+            wait->deleteLater();
+            if (isHidden())
+                show();
+        });
+        wait->start(kTrayWaitMs);
     }
     if (!storeNotice.isEmpty())
         m_tray.balloon(AppText::Tip, storeNotice, Tray::Information);

@@ -6,6 +6,7 @@
 #include "ui/BalloonQueue.h"
 #include "ui/texts.h"
 
+#include <QApplication>
 #include <QMenu>
 #include <QSystemTrayIcon>
 #include <QTimer>
@@ -38,16 +39,20 @@ SystemTray::SystemTray(std::unique_ptr<BalloonText> text,
             if (!m_icon)
                 return;
             const auto icon = static_cast<BalloonIcon>(b.icon);
-            if (!m_available) {
-                // No tray to point at: the desktop's own messages.
-                m_notifications->notify(AppText::ProductName, b.title, b.text, icon == Information);
-                return;
-            }
-            whenPlaced([this, b, icon] {
-                m_text->prepare(b.text, [this, title = b.title, icon](const QString& body) {
-                    showBalloon(title, body, icon);
+            // The tray's own balloon would come as another program's, from
+            // Qt, without our icon and at low urgency, and would turn the
+            // icon into the balloon's sign while it shows.
+            m_notifications->notify(
+                AppText::ProductName, b.title, b.text, icon == Information, b.critical,
+                [this, b, icon] {
+                    if (!m_available)
+                        return;
+                    whenPlaced([this, b, icon] {
+                        m_text->prepare(b.text, [this, title = b.title, icon](const QString& body) {
+                            showBalloon(title, body, icon);
+                        });
+                    });
                 });
-            });
         },
         this);
 
@@ -108,12 +113,7 @@ void SystemTray::add(const QString& tip, const QIcon& icon, QMenu* menu)
     if (!m_icon) {
         m_icon = new QSystemTrayIcon(this);
         connect(m_icon, &QSystemTrayIcon::activated, this,
-                [this](QSystemTrayIcon::ActivationReason reason) {
-                    // A single click does nothing; the right button opens the
-                    // menu, which QSystemTrayIcon does for us.
-                    if (reason == QSystemTrayIcon::DoubleClick)
-                        Q_EMIT doubleClicked();
-                });
+                [this](QSystemTrayIcon::ActivationReason reason) { activated(reason); });
         // A balloon clicked away makes room for the next at once.
         connect(m_icon, &QSystemTrayIcon::messageClicked, m_balloons, &BalloonQueue::next);
     }
@@ -128,7 +128,34 @@ void SystemTray::add(const QString& tip, const QIcon& icon, QMenu* menu)
 void SystemTray::showIcon()
 {
     m_icon->show();
+    // Qt may choose the bus or the XEmbed tray anew each time.
+    m_onBus = nativeTrayIconOnBus();
     m_shownFor.start();
+}
+
+void SystemTray::activated(int reason)
+{
+    // An XEmbed tray and Windows tell a double-click, and there a single
+    // click does nothing. A StatusNotifier panel tells every click as one
+    // activation, and its users open a program with one click; a
+    // double-click out of habit comes as two, which open the window once.
+    // The right button opens the menu, which QSystemTrayIcon does for us.
+    if (reason == QSystemTrayIcon::DoubleClick) {
+        Q_EMIT openRequested();
+        return;
+    }
+    if (reason != QSystemTrayIcon::Trigger)
+        return;
+    // Clicks are rare: asking again costs nothing and follows the icon
+    // wherever Qt has put it meanwhile.
+    m_onBus = nativeTrayIconOnBus();
+    if (!m_onBus)
+        return;
+    const bool second = m_lastActivation.isValid() &&
+                        m_lastActivation.elapsed() < QApplication::doubleClickInterval();
+    m_lastActivation.start();
+    if (!second)
+        Q_EMIT openRequested();
 }
 
 bool SystemTray::iconPlaced() const
@@ -141,7 +168,11 @@ bool SystemTray::iconPlaced() const
 
 void SystemTray::whenPlaced(std::function<void()> send)
 {
-    if (iconPlaced() || !m_shownFor.isValid() || m_shownFor.elapsed() >= kPlaceWaitMs) {
+    // A StatusNotifier panel never says where the icon is: no use waiting.
+    // Qt tells the panel about the icon a moment after showing it.
+    if (!m_onBus && !iconPlaced())
+        m_onBus = nativeTrayIconOnBus();
+    if (m_onBus || iconPlaced() || !m_shownFor.isValid() || m_shownFor.elapsed() >= kPlaceWaitMs) {
         send();
         return;
     }
@@ -151,10 +182,11 @@ void SystemTray::whenPlaced(std::function<void()> send)
     m_placing->start();
 }
 
-void SystemTray::balloon(const QString& title, const QString& text, BalloonIcon icon)
+void SystemTray::balloon(const QString& title, const QString& text, BalloonIcon icon,
+                         Urgency urgency)
 {
     if (m_icon)
-        m_balloons->add({title, text, icon});
+        m_balloons->add({title, text, icon, urgency == Critical});
 }
 
 void SystemTray::showBalloon(const QString& title, const QString& body, BalloonIcon icon)

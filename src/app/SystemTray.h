@@ -15,10 +15,11 @@ class QSystemTrayIcon;
 class QTimer;
 
 // The tray icon through QSystemTrayIcon: an XEmbed or StatusNotifier tray on
-// Linux, the notification area on Windows. Balloons reach the freedesktop
-// notification service where the desktop has one, in the form that shows
-// their text letter for letter (see BalloonText). Balloons come one after
-// the other (see BalloonQueue).
+// Linux, the notification area on Windows. Where the desktop has a
+// notification service, every balloon goes there as the program's own
+// message, tray or no tray; only where it has none does the tray draw it,
+// in the form that shows its text letter for letter (see BalloonText).
+// Balloons come one after the other (see BalloonQueue).
 //
 // A desktop may have no tray at all, or lose it and get it back while we
 // run: it is looked for again when the desktop says a tray came or went,
@@ -45,15 +46,20 @@ public:
 
     bool isAvailable() const override;
     void add(const QString& tip, const QIcon& icon, QMenu* menu) override;
-    void balloon(const QString& title, const QString& text, BalloonIcon icon) override;
+    void balloon(const QString& title, const QString& text, BalloonIcon icon,
+                 Urgency urgency = Normal) override;
     void remove() override;
 
     // The tray has given the icon its place on the screen.
     bool iconPlaced() const;
+    // The icon is drawn by a StatusNotifier panel, which tells clicks as
+    // activations and never tells where the icon is.
+    bool iconOnBus() const { return m_onBus; }
 
 private:
     void watch();
     void showIcon();
+    void activated(int reason);
     // Runs `send` once the icon has its place, or once waiting is over.
     void whenPlaced(std::function<void()> send);
     void showBalloon(const QString& title, const QString& body, BalloonIcon icon);
@@ -65,8 +71,11 @@ private:
     QTimer* m_watch = nullptr;
     QTimer* m_placing = nullptr;
     QElapsedTimer m_shownFor;
+    // Since the last click a StatusNotifier panel told.
+    QElapsedTimer m_lastActivation;
     std::function<void()> m_unplaced;
     bool m_available = false;
     // Between add() and remove(): the icon is meant to be in the tray.
     bool m_wanted = false;
+    bool m_onBus = false;
 };

@@ -19,6 +19,7 @@
 #include <QFile>
 #include <QFont>
 #include <QProcess>
+#include <QSessionManager>
 #include <QStandardPaths>
 #include <QTemporaryFile>
 #include <QThread>
@@ -161,10 +162,17 @@ int main(int argc, char* argv[])
     const QString storePath = NativePlatform::storeLocation();
     SingleInstance instance(storePath,
                             QStandardPaths::writableLocation(QStandardPaths::RuntimeLocation));
-    // Started for a command: a program that runs already takes it, and
-    // this one leaves quietly instead of bringing its window up.
-    if (!instance.claim(!command.tray))
+    // Started for a command, at login or by the session manager: a program
+    // that runs already takes it, and this one leaves quietly instead of
+    // bringing its window up.
+    const bool startHidden = command.tray || app.isSessionRestored();
+    if (!instance.claim(!startHidden))
         return 0;
+    // The autostart entry starts the program at login; a copy restarted
+    // from a saved session as well would be a second one.
+    QObject::connect(&app, &QGuiApplication::saveStateRequest, &app, [](QSessionManager& manager) {
+        manager.setRestartHint(QSessionManager::RestartNever);
+    });
     AppFiles::warnAboutMissingFiles();
 
     QHash<int, QString> hotkeyDescriptions;
@@ -196,7 +204,7 @@ int main(int argc, char* argv[])
         const QString line = store.detail.isEmpty() ? notice : notice + u" (" + store.detail + u')';
         std::fprintf(stderr, "lantoshut: %s\n", qUtf8Printable(line));
     }
-    window.load(notice, command.tray);
+    window.load(notice, startHidden);
     if (qEnvironmentVariableIsSet(kStartErrorsVariable)) {
         // Started for a command and running now: the command stops reading
         // our standard error and removes its file, which must not grow on

@@ -8,10 +8,11 @@
 // captions are in FrmSet.ui.
 namespace HotkeyText {
 // A Wayland desktop without the global shortcuts portal: said once in a
-// balloon and in the hotkey dialog.
+// balloon and in the hotkey dialog. What to do comes first: a desktop may
+// show only the first lines of a notification.
 inline const QString NoGlobalShortcuts = QStringLiteral(
-    "当前 Wayland 桌面没有提供全局快捷键门户,快捷键无法使用！请换用提供该门户的桌面,或改用 X11 "
-    "会话登录。");
+    "快捷键无法使用！请改用 X11 会话登录,或换用提供全局快捷键门户的桌面。当前 Wayland "
+    "桌面没有提供该门户。");
 // What each hotkey does, as the desktop shows it next to the shortcut.
 inline const QString Descriptions[] = {
     QStringLiteral("显示主程序"), QStringLiteral("农历查询"), QStringLiteral("网络校时"),

@@ -72,3 +72,9 @@ std::unique_ptr<DesktopNotifications> nativeDesktopNotifications();
 // come or gone, for as long as context lives. False when this desktop
 // cannot tell; then whoever needs to know asks now and then.
 bool nativeWatchTray(QObject* context, std::function<void()> changed);
+
+// Whether this process's tray icon, once shown, is an item on the session
+// bus that a StatusNotifier panel draws (XFCE, KDE Plasma, LXQt). Such a
+// panel tells each click as one activation, never as a double-click, and
+// never tells where the icon is. False for an XEmbed tray and on Windows.
+bool nativeTrayIconOnBus();

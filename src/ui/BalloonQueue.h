@@ -20,6 +20,7 @@ public:
         QString title;
         QString text;
         int icon = 0;
+        bool critical = false;
         bool operator==(const Balloon&) const = default;
     };
     using Show = std::function<void(const Balloon&)>;

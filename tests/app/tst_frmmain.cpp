@@ -56,6 +56,7 @@ private Q_SLOTS:
     void closeBoxHidesInTray();
     void closeBoxWithoutTrayMinimises();
     void trayLostAndFound();
+    void loginStartWaitsForTheTray();
     void exitRunsTheExitSequence_data();
     void exitRunsTheExitSequence();
     void clockTick();
@@ -187,6 +188,30 @@ void TestFrmMain::trayLostAndFound()
     QVERIFY(!app.window.close());
     QVERIFY(app.window.isHidden());
     QCOMPARE(app.tray.balloonTexts(), QStringList{QStringLiteral("程序已最小化,谢谢使用！")});
+}
+
+void TestFrmMain::loginStartWaitsForTheTray()
+{
+    // Two starts at login before the panel, side by side: the tray comes
+    // for the first, never for the second. Both windows stay hidden while
+    // the tray may still come; only the second comes up, so that the
+    // program can be reached.
+    App found;
+    App none;
+    for (App* app : {&found, &none}) {
+        app->markEarlierRun(QByteArray("Yes\0\0\0", 6));
+        app->tray.available = false;
+        app->window.load({}, true);
+        QVERIFY(!app->window.isVisible());
+        QVERIFY(app->tray.balloons.isEmpty());
+    }
+    found.tray.setAvailable(true);
+    QCOMPARE(found.tray.balloonTexts(),
+             QStringList{QStringLiteral("程序已启动,双击打开程序,谢谢使用！")});
+
+    QTRY_VERIFY_WITH_TIMEOUT(none.window.isVisible(), FrmMain::kTrayWaitMs + 2000);
+    QVERIFY(none.tray.balloons.isEmpty());
+    QVERIFY(!found.window.isVisible());
 }
 
 void TestFrmMain::exitRunsTheExitSequence_data()

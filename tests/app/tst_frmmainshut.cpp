@@ -324,8 +324,11 @@ void TestFrmMainShut::menuItems()
     QVERIFY(f.tray.balloons.isEmpty());
     f.p.power.answer();
     QCOMPARE(f.tray.balloonTexts(), refused.isEmpty() ? QStringList{} : QStringList{refused});
-    if (!refused.isEmpty())
+    if (!refused.isEmpty()) {
         QCOMPARE(f.tray.balloons[0].title, u"提示"_s);
+        // The machine stays on although the user was told it would not.
+        QCOMPARE(f.tray.balloons[0].urgency, Tray::Critical);
+    }
 }
 
 void TestFrmMainShut::dailyScheduleAtStartup()

@@ -9,6 +9,10 @@
 #include <QApplication>
 #include <QDBusArgument>
 #include <QDBusMessage>
+#include <QDBusMetaType>
+#include <QDBusPendingCall>
+#include <QDBusVariant>
+#include <QElapsedTimer>
 #include <QMenu>
 #include <QPixmap>
 #include <QProcess>
@@ -34,9 +38,16 @@ private Q_SLOTS:
 
     void balloonReachesTheServer_data();
     void balloonReachesTheServer();
+    void balloonIsTheProgramsOwnMessage_data();
+    void balloonIsTheProgramsOwnMessage();
     void withoutTrayBalloonsGoToTheServer();
+    void clickOnStatusNotifierItemOpens();
 
 private:
+    // The service names of the icons the watcher holds.
+    QStringList registeredItems() const;
+    // Clicks icon `item` as a StatusNotifier panel does.
+    void activate(const QString& item) const;
     // The arguments of every Notify call the server has had.
     QList<QVariantList> notifyCalls() const;
     // The bodies of every Notify call the server has had.
@@ -136,6 +147,70 @@ void TestSystemTray::balloonReachesTheServer()
     QTRY_COMPARE_WITH_TIMEOUT(notifiedBodies(), QStringList{expected}, 10000);
 }
 
+void TestSystemTray::balloonIsTheProgramsOwnMessage_data()
+{
+    QTest::addColumn<int>("icon");
+    QTest::addColumn<int>("urgency");
+    QTest::addColumn<QString>("appIcon");
+    QTest::addColumn<uchar>("urgencyHint");
+    QTest::addColumn<int>("expireMs");
+
+    QTest::newRow("confirmation with the tray picture")
+        << int(Tray::TrayPicture) << int(Tray::Normal) << u"lantoshut"_s << uchar(1) << 10000;
+    QTest::newRow("information") << int(Tray::Information) << int(Tray::Normal)
+                                 << u"dialog-information"_s << uchar(1) << 10000;
+    // Stays until the user has seen it.
+    QTest::newRow("power action failed") << int(Tray::Information) << int(Tray::Critical)
+                                         << u"dialog-information"_s << uchar(2) << 0;
+}
+
+void TestSystemTray::balloonIsTheProgramsOwnMessage()
+{
+    QFETCH(int, icon);
+    QFETCH(int, urgency);
+    QFETCH(QString, appIcon);
+    QFETCH(uchar, urgencyHint);
+    QFETCH(int, expireMs);
+
+    // A StatusNotifier panel takes the icon; the balloon still goes out as
+    // the program's own message, as it does without a tray.
+    QVERIFY2(g_bus->startStockSessionTemplate(u"notification_daemon"_s, kServer,
+                                              u"{\"capabilities\": \"body\"}"_s),
+             qPrintable(g_bus->error()));
+    SystemTray tray;
+    QPixmap picture(16, 16);
+    picture.fill(Qt::darkBlue);
+    QMenu menu;
+    tray.add(u"岚拓关机助手"_s, QIcon(picture), &menu);
+    QVERIFY(tray.iconOnBus());
+    QElapsedTimer sent;
+    sent.start();
+    tray.balloon(u"提示"_s, u"程序已启动"_s, static_cast<Tray::BalloonIcon>(icon),
+                 static_cast<Tray::Urgency>(urgency));
+    QTRY_COMPARE_WITH_TIMEOUT(notifyCalls().size(), 1, 10000);
+    // No waiting for a place on the screen that the panel never tells.
+    QVERIFY2(sent.elapsed() < SystemTray::kPlaceWaitMs,
+             qPrintable(QString::number(sent.elapsed())));
+    const QVariantList args = notifyCalls().constFirst();
+    QCOMPARE(args.value(0).toString(), u"岚拓关机助手"_s);
+    QCOMPARE(args.value(2).toString(), appIcon);
+    QCOMPARE(args.value(3).toString(), u"提示"_s);
+    QCOMPARE(args.value(4).toString(), u"程序已启动"_s);
+    const QVariantMap hints = qdbus_cast<QVariantMap>(args.value(6));
+    QCOMPARE(hints.value(u"urgency"_s).value<uchar>(), urgencyHint);
+    QCOMPARE(args.value(7).toInt(), expireMs);
+
+    // The icon in the panel stays the program's icon.
+    QDBusMessage status =
+        QDBusMessage::createMethodCall(registeredItems().value(0), u"/StatusNotifierItem"_s,
+                                       u"org.freedesktop.DBus.Properties"_s, u"Get"_s);
+    status << u"org.kde.StatusNotifierItem"_s << u"Status"_s;
+    QDBusPendingCall asked = g_bus->control().asyncCall(status);
+    QTRY_VERIFY(asked.isFinished());
+    QCOMPARE(asked.reply().arguments().value(0).value<QDBusVariant>().variant().toString(),
+             u"Active"_s);
+}
+
 void TestSystemTray::withoutTrayBalloonsGoToTheServer()
 {
     // No panel takes the icon (no StatusNotifier watcher, and the X server
@@ -171,6 +246,54 @@ void TestSystemTray::withoutTrayBalloonsGoToTheServer()
     QTRY_VERIFY_WITH_TIMEOUT(!tray.isAvailable(), 4 * SystemTray::kWatchMs);
     QCOMPARE(changed.size(), 2);
     QCOMPARE(changed.constLast().constFirst().toBool(), false);
+}
+
+QStringList TestSystemTray::registeredItems() const
+{
+    QDBusMessage get = QDBusMessage::createMethodCall(
+        u"org.kde.StatusNotifierWatcher"_s, u"/StatusNotifierWatcher"_s,
+        u"org.freedesktop.DBus.Properties"_s, u"Get"_s);
+    get << u"org.kde.StatusNotifierWatcher"_s << u"RegisteredStatusNotifierItems"_s;
+    const QDBusMessage reply = g_bus->control().call(get);
+    return qdbus_cast<QStringList>(reply.arguments().value(0).value<QDBusVariant>().variant());
+}
+
+void TestSystemTray::activate(const QString& item) const
+{
+    // Not waited for: the icon answers from this thread's event loop.
+    QDBusMessage click = QDBusMessage::createMethodCall(
+        item, u"/StatusNotifierItem"_s, u"org.kde.StatusNotifierItem"_s, u"Activate"_s);
+    click << 10 << 10;
+    g_bus->control().asyncCall(click);
+}
+
+void TestSystemTray::clickOnStatusNotifierItemOpens()
+{
+    SystemTray tray;
+    QSignalSpy open(&tray, &Tray::openRequested);
+    QPixmap picture(16, 16);
+    picture.fill(Qt::darkBlue);
+    QMenu menu;
+    tray.add(u"岚拓关机助手"_s, QIcon(picture), &menu);
+    QVERIFY(tray.iconOnBus());
+    QTRY_COMPARE(registeredItems().size(), 1);
+    const QString item = registeredItems().constFirst();
+
+    // One click opens the window.
+    activate(item);
+    QTRY_COMPARE(open.size(), 1);
+
+    // A double-click out of habit comes as two clicks; it opens it once.
+    QTest::qWait(QApplication::doubleClickInterval() + 100);
+    activate(item);
+    activate(item);
+    QTRY_COMPARE(open.size(), 2);
+    QTest::qWait(QApplication::doubleClickInterval() + 100);
+    QCOMPARE(open.size(), 2);
+
+    // And a click after that is a click again.
+    activate(item);
+    QTRY_COMPARE(open.size(), 3);
 }
 
 int main(int argc, char** argv)

@@ -9,7 +9,8 @@
 # kept after a failing one, or always with LANTOSHUT_E2E_KEEP=1.
 #
 # Needs: Xvfb, openbox, trayer, xdotool, xprop/xwininfo/xdpyinfo,
-# imagemagick's import, dbus-daemon.
+# imagemagick's import, dbus-daemon; xfce4-panel and gdbus for the
+# StatusNotifier panel.
 
 E2E_PIDS=()
 E2E_TMP=""
@@ -305,6 +306,96 @@ e2e_stop_tray()
 }
 
 _e2e_no_tray() { ! _e2e_tray_ready; }
+
+# A StatusNotifier panel, as XFCE, KDE Plasma and LXQt have: XFCE's own
+# panel with only its status tray, along the top of the screen, and the
+# settings daemon it reads that from. It takes XEmbed icons too, but Qt
+# puts its icon on the bus whenever a StatusNotifier host is there.
+e2e_start_status_panel()
+{
+    e2e_status_panel_settings
+    e2e_spawn xfce4-panel xfce4-panel
+    e2e_poll 20 e2e_status_host_ready || e2e_fail "xfce4-panel took no StatusNotifier host role"
+}
+
+# The panel's settings and XFCE's settings daemon, for a panel that the test
+# or XFCE's session manager starts.
+e2e_status_panel_settings()
+{
+    local xml="$XDG_CONFIG_HOME/xfce4/xfconf/xfce-perchannel-xml" xfconfd
+    mkdir -p "$xml"
+    cat >"$xml/xfce4-panel.xml" <<'EOF'
+<?xml version="1.0" encoding="UTF-8"?>
+<channel name="xfce4-panel" version="1.0">
+  <property name="configver" type="int" value="2"/>
+  <property name="panels" type="array">
+    <value type="int" value="1"/>
+    <property name="panel-1" type="empty">
+      <property name="position" type="string" value="p=6;x=0;y=0"/>
+      <property name="length" type="uint" value="100"/>
+      <property name="position-locked" type="bool" value="true"/>
+      <property name="size" type="uint" value="26"/>
+      <property name="plugin-ids" type="array">
+        <value type="int" value="1"/>
+      </property>
+    </property>
+  </property>
+  <property name="plugins" type="empty">
+    <property name="plugin-1" type="string" value="systray"/>
+  </property>
+</channel>
+EOF
+    xfconfd=$(find /usr/lib -path '*/xfce4/xfconf/xfconfd' 2>/dev/null | head -n 1)
+    [ -n "$xfconfd" ] || e2e_fail "xfconfd is not installed (xfconf)"
+    # The bus starts nothing by itself here: the daemon comes first.
+    e2e_spawn xfconfd "$xfconfd"
+    e2e_poll 10 _e2e_bus_name_owned org.xfce.Xfconf || e2e_fail "xfconfd did not start"
+}
+
+_e2e_bus_name_owned()
+{
+    dbus-send --session --print-reply --dest=org.freedesktop.DBus / \
+        org.freedesktop.DBus.NameHasOwner "string:$1" 2>/dev/null | grep -q 'boolean true'
+}
+
+# A property of the StatusNotifier watcher, as gdbus prints it.
+_e2e_watcher_property()
+{
+    gdbus call --session --dest org.kde.StatusNotifierWatcher --object-path /StatusNotifierWatcher \
+        --method org.freedesktop.DBus.Properties.Get org.kde.StatusNotifierWatcher "$1" 2>/dev/null
+}
+
+e2e_status_host_ready() { _e2e_watcher_property IsStatusNotifierHostRegistered | grep -q true; }
+
+# True once process PID's icon is an item the panel holds. The watcher names
+# each item by the bus name of its connection, maybe followed by a path.
+e2e_has_status_item()
+{
+    local item owner
+    for item in $(_e2e_watcher_property RegisteredStatusNotifierItems | grep -o "'[^']*'" | tr -d "'"); do
+        owner=${item%%/*}
+        dbus-send --session --print-reply --dest=org.freedesktop.DBus / \
+            org.freedesktop.DBus.GetConnectionUnixProcessID "string:$owner" 2>/dev/null |
+            grep -qx "   uint32 $1" && return 0
+    done
+    return 1
+}
+
+# The centre "X Y" of what the panel shows besides its own face: with one
+# icon in it, that icon.
+e2e_status_icon_centre()
+{
+    local strip="$E2E_TMP/panel-strip.png" box w h x y
+    import -window root -crop 1280x26+0+0 +repage "$strip" 2>/dev/null || return 1
+    box=$(convert "$strip" -fuzz 8% -trim -format '%@' info: 2>/dev/null) || return 1
+    # WxH+X+Y; a panel with nothing on it leaves no box.
+    [[ $box =~ ^([0-9]+)x([0-9]+)\+([0-9]+)\+([0-9]+)$ ]] || return 1
+    w=${BASH_REMATCH[1]} h=${BASH_REMATCH[2]} x=${BASH_REMATCH[3]} y=${BASH_REMATCH[4]}
+    [ "$w" -gt 4 ] && [ "$w" -lt 64 ] && [ "$h" -gt 4 ] || return 1
+    echo "$((x + w / 2)) $((y + h / 2))"
+}
+
+e2e_has_status_icon() { e2e_status_icon_centre >/dev/null; }
 
 # Starts the whole desktop and points this shell's environment at it.
 # --no-tray: a desktop without a tray (GNOME Shell as it comes); the test

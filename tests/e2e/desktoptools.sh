@@ -64,6 +64,9 @@ clock=$(wait_shown "$clock_title" "$pid")
 sleep 2
 read -r cx cy < <(window_xy "$clock")
 e2e_log "clock at $cx,$cy"
+# A first start's clock stands at the top right, where desktop icons are not
+# (they start at the top left).
+[ $((cx + 313)) -eq 1280 ] && [ "$cy" -lt 100 ] || e2e_fail "the first-start clock stands at $cx,$cy"
 xdotool mousemove 5 795
 e2e_screenshot first-start
 with_clock=$(last_shot)

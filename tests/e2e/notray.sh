@@ -2,9 +2,11 @@
 # A desktop without a tray, as GNOME Shell comes: the close box minimises
 # the main window instead of hiding it where no one could reach it, and the
 # balloons go to the desktop's notification service. A tray that appears
-# takes the icon and the balloons again; a tray that goes away brings the
-# hidden window back, minimised. With the tray there from the start, the
-# later-start balloon points at the icon, not at the corner of the screen.
+# takes the icon, while the balloons stay the notification service's, as
+# the program's own messages; a tray that goes away brings the hidden
+# window back, minimised. With a tray and no notification service, the
+# tray draws the balloons, and the later-start balloon points at the icon,
+# not at the corner of the screen.
 set -euo pipefail
 
 here=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
@@ -23,6 +25,7 @@ e2e_desktop_start --no-tray
 notify_log="$E2E_TMP/notify.log"
 e2e_spawn notifications /usr/bin/python3 -m dbusmock --session --template notification_daemon \
     -l "$notify_log"
+notifications_pid=$E2E_LAST_PID
 notifications_up()
 {
     dbus-send --session --print-reply --dest=org.freedesktop.Notifications \
@@ -30,6 +33,7 @@ notifications_up()
 }
 e2e_poll 15 notifications_up || e2e_fail "the mock notification service did not start"
 notified() { grep -q "Notify.*$1" "$notify_log" 2>/dev/null; }
+notified_times() { grep -c "Notify.*$1" "$notify_log" 2>/dev/null; }
 
 active() { [ "$(xdotool getactivewindow 2>/dev/null)" = "$1" ]; }
 # Presses the close box's key, Alt+F4, on window W until CHECK W holds. On
@@ -85,7 +89,12 @@ e2e_poll 15 e2e_has_tray_icon "$pid" || { e2e_screenshot no-icon; e2e_fail "the 
 xdotool windowactivate --sync "$window" 2>/dev/null || true
 e2e_poll 10 e2e_window_shown "$title" "$pid" || e2e_fail "the minimised window did not come back"
 close_until "$window" hidden || { e2e_screenshot not-hidden; e2e_fail "with a tray the close box did not hide the window"; }
-e2e_poll 10 has_balloon "$pid" || e2e_fail "with a tray the close box showed no balloon"
+twice() { [ "$(notified_times "程序已最小化")" -ge 2 ]; }
+e2e_poll 10 twice || e2e_fail "with a tray the balloon did not reach the notification service: $(cat "$notify_log")"
+# As the program's own message, whatever the path.
+grep "Notify.*程序已最小化" "$notify_log" | tail -n 1 | grep -q '"岚拓关机助手"' ||
+    e2e_fail "the balloon came under another name: $(cat "$notify_log")"
+e2e_no_balloon "$pid" || e2e_fail "with a notification service the tray drew a balloon as well"
 e2e_screenshot tray-balloon
 
 # --- The tray goes away: the hidden window comes back, minimised -------------
@@ -97,7 +106,10 @@ e2e_screenshot tray-gone
 kill -TERM "$pid"
 e2e_wait_pid "$pid" 10 || true
 
-# --- Tray there from the start: the later-start balloon points at the icon ---
+# --- Tray there from the start, no notification service: the tray draws the
+# balloon, and the later-start balloon points at the icon ---------------------
+kill -TERM "$notifications_pid"
+e2e_wait_pid "$notifications_pid" 5 || true
 e2e_start_tray
 e2e_spawn app-2 "$app"
 pid=$E2E_LAST_PID

@@ -91,7 +91,7 @@ dialog=$(e2e_wait_window "简单设置" "$pid" 10) || e2e_fail "系统设置 ope
 e2e_screenshot settings
 xdotool mousemove --window "$dialog" 81 140 click 1
 e2e_poll 10 test -f "$autostart" || e2e_fail "确定 wrote no autostart entry"
-grep -qxF "Exec=\"$app\"" "$autostart" || e2e_fail "the autostart entry does not start $app: $(cat "$autostart")"
+grep -qxF "Exec=\"$app\" --tray" "$autostart" || e2e_fail "the autostart entry does not start $app: $(cat "$autostart")"
 
 e2e_exit_through_tray_menu "$pid"
 e2e_log "the unpacked copy passed"

@@ -68,7 +68,7 @@ void TstXdgAutostart::writtenAndRemoved()
     file.close();
     QCOMPARE(lines.value(0), QStringLiteral("[Desktop Entry]"));
     QVERIFY(lines.contains(QStringLiteral("Type=Application")));
-    QVERIFY(lines.contains(QStringLiteral("Exec=\"/opt/lanto shut/bin/lantoshut\"")));
+    QVERIFY(lines.contains(QStringLiteral("Exec=\"/opt/lanto shut/bin/lantoshut\" --tray")));
 
     // Writing it again replaces it; removing it twice is no failure.
     QVERIFY(autostart.setEnabled(true));
@@ -108,8 +108,10 @@ void TstXdgAutostart::desktopStartsExactlyThatProgram()
         QSKIP("python3-gi is not installed");
     QVERIFY2(python.exitCode() == 0, python.readAllStandardError().constData());
     const QJsonArray argv = QJsonDocument::fromJson(python.readAllStandardOutput()).array();
-    QCOMPARE(argv.size(), 1);
+    // In the tray: a login never brings the window up.
+    QCOMPARE(argv.size(), 2);
     QCOMPARE(argv.at(0).toString(), program);
+    QCOMPARE(argv.at(1).toString(), QStringLiteral("--tray"));
 }
 
 void TstXdgAutostart::unwritableFolderIsAFailure()

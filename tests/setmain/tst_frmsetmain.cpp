@@ -207,7 +207,8 @@ void TstFrmSetMain::autostartFileFollowsFirstBox()
     QVERIFY(file.open(QIODevice::ReadOnly));
     const QString text = QString::fromUtf8(file.readAll());
     file.close();
-    QVERIFY2(text.contains(QStringLiteral("\nExec=") + XdgAutostart::execLine(program) + u'\n'),
+    QVERIFY2(text.contains(QStringLiteral("\nExec=") + XdgAutostart::execLine(program) +
+                           QStringLiteral(" --tray\n")),
              qPrintable(text));
 
     // Cleared, the entry goes, whoever wrote it.

@@ -15,6 +15,7 @@ public:
         QString title;
         QString text;
         BalloonIcon icon;
+        Urgency urgency;
     };
 
     bool isAvailable() const override { return available; }
@@ -24,13 +25,14 @@ public:
         tip = tipText;
         menu = m;
     }
-    void balloon(const QString& title, const QString& text, BalloonIcon icon) override
+    void balloon(const QString& title, const QString& text, BalloonIcon icon,
+                 Urgency urgency = Normal) override
     {
-        balloons.append({title, text, icon});
+        balloons.append({title, text, icon, urgency});
     }
     void remove() override { removed = true; }
 
-    void doubleClick() { Q_EMIT doubleClicked(); }
+    void doubleClick() { Q_EMIT openRequested(); }
     // The desktop's tray comes or goes.
     void setAvailable(bool on)
     {

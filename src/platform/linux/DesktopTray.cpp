@@ -1,7 +1,12 @@
 #include "platform/NativePlatform.h"
 
+#include <QCoreApplication>
 #include <QDBusConnection>
+#include <QDBusConnectionInterface>
+#include <QDBusMessage>
+#include <QDBusMetaType>
 #include <QDBusServiceWatcher>
+#include <QDBusVariant>
 #include <QGuiApplication>
 
 #include <utility>
@@ -51,6 +56,38 @@ bool nativeWatchTray(QObject* context, std::function<void()> changed)
     auto* watch = new XEmbedTrayWatch(std::move(changed), context);
     return static_cast<bool>(QObject::connect(native, SIGNAL(systemTrayWindowChanged(QScreen*)),
                                               watch, SLOT(trayWindowChanged())));
+}
+
+bool nativeTrayIconOnBus()
+{
+    // The panel's watcher lists the items it holds, each by the bus name of
+    // the connection that offers it (some add the object's path after a
+    // slash). Qt names its item by a connection of its own, not by a name
+    // we could know: ours is the one whose owner is this process.
+    constexpr int kAskMs = 1000;
+    QDBusConnection bus = QDBusConnection::sessionBus();
+    if (!bus.isConnected() || !bus.interface())
+        return false;
+    QDBusMessage get = QDBusMessage::createMethodCall(
+        QStringLiteral("org.kde.StatusNotifierWatcher"), QStringLiteral("/StatusNotifierWatcher"),
+        QStringLiteral("org.freedesktop.DBus.Properties"), QStringLiteral("Get"));
+    get << QStringLiteral("org.kde.StatusNotifierWatcher")
+        << QStringLiteral("RegisteredStatusNotifierItems");
+    const QDBusMessage reply = bus.call(get, QDBus::Block, kAskMs);
+    if (reply.type() != QDBusMessage::ReplyMessage)
+        return false;
+    const auto items =
+        qdbus_cast<QStringList>(qdbus_cast<QDBusVariant>(reply.arguments().value(0)).variant());
+    const auto own = static_cast<uint>(QCoreApplication::applicationPid());
+    for (const QString& item : items) {
+        const QString owner = item.section(u'/', 0, 0);
+        if (owner.isEmpty())
+            continue;
+        const QDBusReply<uint> pid = bus.interface()->servicePid(owner);
+        if (pid.isValid() && pid.value() == own)
+            return true;
+    }
+    return false;
 }
 
 #include "DesktopTray.moc"

@@ -20,11 +20,12 @@ public:
     explicit FreedesktopNotifications(const QDBusConnection& bus, int timeoutMs = kTimeoutMs,
                                       QObject* parent = nullptr);
 
-    void notify(const QString& appName, const QString& title, const QString& text,
-                bool information) override;
+    void notify(const QString& appName, const QString& title, const QString& text, bool information,
+                bool critical, Unserved unserved) override;
 
 private:
-    void send(const QString& appName, const QString& title, const QString& body, bool information);
+    void send(const QString& appName, const QString& title, const QString& body, bool information,
+              bool critical);
 
     QDBusConnection m_bus;
     int m_timeoutMs;

@@ -49,13 +49,22 @@ void NotificationBalloonText::prepare(const QString& text, Ready ready)
 }
 
 void NotificationBalloonText::bodyForServer(const QDBusConnection& bus, int timeoutMs,
-                                            QObject* owner, const QString& text, Ready ready)
+                                            QObject* owner, const QString& text, Ready ready,
+                                            std::function<void()> noServer)
 {
     const QDBusMessage capabilities = QDBusMessage::createMethodCall(
         u"org.freedesktop.Notifications"_s, u"/org/freedesktop/Notifications"_s,
         u"org.freedesktop.Notifications"_s, u"GetCapabilities"_s);
     await(bus.asyncCall(capabilities, timeoutMs), owner,
-          [text, ready = std::move(ready)](const QDBusMessage& answer) {
+          [text, ready = std::move(ready),
+           noServer = std::move(noServer)](const QDBusMessage& answer) {
+              // Nobody owns the name and the bus cannot start anyone for it.
+              const QString error = answer.errorName();
+              if (noServer && (error == u"org.freedesktop.DBus.Error.ServiceUnknown"_s ||
+                               error == u"org.freedesktop.DBus.Error.NameHasNoOwner"_s)) {
+                  noServer();
+                  return;
+              }
               // A server that did not tell may still take the balloon. Then
               // it is escaped: an "&lt;" on the screen is better than markup
               // we did not write, or an image loaded from wherever it points.

@@ -42,9 +42,11 @@ public:
     static QString body(const QString& text, bool serverReadsMarkup);
     // Asks the notification server on `bus` whether it reads markup and
     // hands `ready` the body for it (escaped also when it does not answer);
-    // the answer is dropped when `owner` goes.
+    // the answer is dropped when `owner` goes. Where the bus has no server
+    // at all, `noServer` is called instead, when there is one.
     static void bodyForServer(const QDBusConnection& bus, int timeoutMs, QObject* owner,
-                              const QString& text, Ready ready);
+                              const QString& text, Ready ready,
+                              std::function<void()> noServer = {});
 
 private:
     // Calls `then` with the reply, or with the error when none came in time;

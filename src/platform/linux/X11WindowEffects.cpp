@@ -8,6 +8,7 @@
 #include <QPixmap>
 #include <QPointer>
 #include <QRegion>
+#include <QScreen>
 #include <QVariant>
 #include <QWidget>
 #include <QWindow>
@@ -263,6 +264,17 @@ void X11WindowEffects::setTopmost(QWidget& window, bool on)
     // without touching the window system again.
     window.overrideWindowFlags(flags);
     handle->setFlags(flags);
+}
+
+void X11WindowEffects::placeAsNew(QWidget& window)
+{
+    // A window manager puts a new window at the top left, where the
+    // desktop's icons start (XFCE, KDE Plasma, LXQt): the top right of the
+    // free area, clear of the panels, is where they are not.
+    if (const QScreen* screen = QGuiApplication::primaryScreen()) {
+        const QRect free = screen->availableGeometry();
+        window.move(free.x() + free.width() - window.frameGeometry().width(), free.y());
+    }
 }
 
 bool X11WindowEffects::startMove(QWidget& window)

@@ -21,8 +21,7 @@ public:
     void setColourKey(QWidget& window, unsigned int key) override;
     void setTopmost(QWidget& window, bool on) override;
     bool startMove(QWidget& window) override;
-    // The window manager places it.
-    void placeAsNew(QWidget&) override {}
+    void placeAsNew(QWidget& window) override;
     bool watchFrame(QWidget& window, std::function<void()> crossed) override;
 
 private:

@@ -58,7 +58,7 @@ bool XdgAutostart::setEnabled(bool enabled)
                                          "Type=Application\n"
                                          "Name=LantoShut\n"
                                          "Name[zh_CN]=岚拓关机助手\n"
-                                         "Exec=%1\n"
+                                         "Exec=%1 --tray\n"
                                          "Icon=lantoshut\n"
                                          "Terminal=false\n"
                                          "X-GNOME-Autostart-enabled=true\n")

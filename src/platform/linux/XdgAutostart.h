@@ -5,7 +5,9 @@
 #include <QString>
 
 // ~/.config/autostart/lantoshut.desktop, whose Exec line starts the program
-// at its absolute path, quoted as the Desktop Entry format asks.
+// at its absolute path, quoted as the Desktop Entry format asks, in the
+// tray: a start at login never brings a window up, not even that of a copy
+// the session manager started first.
 class XdgAutostart final : public Autostart {
 public:
     // program: the absolute path of the executable to start.

@@ -60,6 +60,11 @@ bool nativeWatchTray(QObject*, std::function<void()>)
     return true;
 }
 
+bool nativeTrayIconOnBus()
+{
+    return false;
+}
+
 bool NativePlatform::displayNamed()
 {
     return true;
