@@ -5,13 +5,14 @@
 #include <QAccessibleWidget>
 #include <QKeyEvent>
 #include <QMouseEvent>
+#include <QPainter>
 #include <QPointer>
-#include <QStyleOptionFocusRect>
-#include <QStylePainter>
 
 #include <algorithm>
 
 namespace {
+
+const QColor FocusFrame(0x0b, 0x4f, 0x8a);
 
 // A status label to a screen reader: its text with the time left as its
 // name, and, where the keys can stop its service, that as its default
@@ -121,10 +122,9 @@ void ClickLabel::paintEvent(QPaintEvent* event)
     QLabel::paintEvent(event);
     if (!hasFocus())
         return;
-    QStylePainter painter(this);
-    QStyleOptionFocusRect option;
-    option.initFrom(this);
-    option.rect = contentsRect();
-    option.backgroundColor = palette().color(backgroundRole());
-    painter.drawPrimitive(QStyle::PE_FrameFocusRect, option);
+    // A frame of our own: the style's dotted one took the text's green and
+    // was hard to see on the pale panel. This blue stands out about 8:1.
+    QPainter painter(this);
+    painter.setPen(QPen(FocusFrame, 2));
+    painter.drawRect(QRectF(contentsRect()).adjusted(1, 1, -1, -1));
 }
