@@ -221,7 +221,7 @@ void TestFrmAbout::enterNeverAgrees()
         QWidget* question = QApplication::activeModalWidget();
         if (!question || !QTest::qWaitForWindowActive(question))
             return;
-        if (QWidget* focus = QApplication::focusWidget())
+        if (QWidget* focus = question->focusWidget())
             focusedInQuestion = focus->property("text").toString();
         QTest::keyClick(question, Qt::Key_Return);
     });

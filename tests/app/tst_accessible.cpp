@@ -9,6 +9,7 @@
 #include "RecordingSound.h"
 #include "TempXdg.h"
 #include "power/FrmShutPromt.h"
+#include "shutdown/ShutdownService.h"
 #include "tools/DeskTools.h"
 #include "tools/FrmLocka.h"
 
@@ -383,22 +384,11 @@ void TestAccessible::cardNamesItsUse()
 void TestAccessible::statusLabelsSayAndStop()
 {
     // LblShut as a reader has it: the status with the time left, the keys
-    // in its description, the stop as its default action, and an event
-    // each time the service is armed or stopped.
+    // in its description, the stop as its default action. (That a reader is
+    // told of each change, the end-to-end keyboard test hears over AT-SPI.)
     MainWindowFixture f{QTime(21, 45, 3)};
     f.window().show();
-    QList<QAccessible::Event> events;
     auto* label = f.child<QLabel>(QStringLiteral("LblShut"));
-    static QList<QAccessible::Event>* seen = nullptr;
-    static QObject* watched = nullptr;
-    seen = &events;
-    watched = label;
-    QAccessible::setActive(true);
-    const QAccessible::UpdateHandler before =
-        QAccessible::installUpdateHandler([](QAccessibleEvent* event) {
-            if (event->object() == watched)
-                seen->append(event->type());
-        });
     QAccessibleInterface* iface = QAccessible::queryAccessibleInterface(label);
     QVERIFY(iface);
     QCOMPARE(iface->text(QAccessible::Name), QStringLiteral("定时关机服务未启用"));
@@ -407,20 +397,14 @@ void TestAccessible::statusLabelsSayAndStop()
     f.window().shutdownService().arm({1800, false}, QStringLiteral("关闭计算机"), 0);
     QCOMPARE(iface->text(QAccessible::Name),
              QStringLiteral("定时关机服务已启用,剩余时间 00:30:00"));
-    QVERIFY(events.contains(QAccessible::NameChanged));
 
     QAccessibleActionInterface* actions = iface->actionInterface();
     QVERIFY(actions);
     QCOMPARE(actions->actionNames().value(0), QAccessibleActionInterface::pressAction());
-    events.clear();
     actions->doAction(QAccessibleActionInterface::pressAction());
     QCOMPARE(f.text(QStringLiteral("LblShut")), QStringLiteral("定时关机服务未启用"));
     QCOMPARE(iface->text(QAccessible::Name), QStringLiteral("定时关机服务未启用"));
-    QVERIFY(events.contains(QAccessible::NameChanged));
     QVERIFY(f.p.power.calls.isEmpty());
-    QAccessible::installUpdateHandler(before);
-    seen = nullptr;
-    watched = nullptr;
 }
 
 QTEST_MAIN(TestAccessible)

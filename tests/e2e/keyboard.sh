@@ -41,8 +41,9 @@ sleep 2 # the listener registers its events
 # heard EVENT ROLE NAME-PATTERN: a reader was told this.
 heard()
 {
-    awk -F'\t' -v e="$1" -v r="$2" -v n="$3" '$1 == e && $2 == r && $3 ~ n && $4 != "0" { f = 1 }
-        END { exit !f }' "$heard_log"
+    # A focus event counts when the focus comes (detail 1), not when it goes.
+    awk -F'\t' -v e="$1" -v r="$2" -v n="$3" '$1 == e && $2 == r && $3 ~ n &&
+        (e != "object:state-changed:focused" || $4 == "1") { f = 1 } END { exit !f }' "$heard_log"
 }
 expect_heard()
 {
@@ -79,8 +80,8 @@ e2e_screenshot typed
 
 # --- 3: Enter arms: 执行 is the default button ------------------------------
 xdotool key Return
-e2e_poll 5 bash -c "! xdotool search --onlyvisible --pid $pid --name '^定时关机设置\$' >/dev/null 2>&1" ||
-    e2e_fail "Enter in the time field did not arm (the window is still open)"
+shut_closed() { ! e2e_window_shown 定时关机设置 "$pid"; }
+e2e_poll 5 shut_closed || e2e_fail "Enter in the time field did not arm (the window is still open)"
 status=$("$app" --status) || e2e_fail "--status ended with status $?"
 e2e_log "status: $(head -n 1 <<<"$status")"
 left=$(sed -n 's/^定时关机  定时关机服务已启用  关闭计算机  \([0-9:]*\)$/\1/p' <<<"$status")
