@@ -52,6 +52,10 @@ FrmAbout::FrmAbout(Shell& shell, ModReg& reg, QWidget* parent)
     connect(m_ui->Label5, &ClickLabel::clicked, this, &FrmAbout::writeMail);
     connect(m_ui->Command2, &QPushButton::clicked, this, &FrmAbout::supportUs);
     connect(m_ui->Command1, &QPushButton::clicked, this, &FrmAbout::close);
+    // Enter on a box that just opened closes it; the offer to change the
+    // browser is taken only by choice.
+    m_ui->Command1->setDefault(true);
+    m_ui->Command1->setFocus();
     centreOnScreen(*this);
 }
 

@@ -31,8 +31,14 @@ FrmMain::FrmMain(const Platform& platform, ModReg& reg, Tray& tray, QWidget* par
     WindowKeys::install(this);
     // Tab reaches the status labels, so a service can be stopped without a
     // mouse: Enter or Space there does what the double-click does.
-    for (ClickLabel* label : {m_ui->LblShut, m_ui->LblPromt, m_ui->LblRun})
+    for (ClickLabel* label : {m_ui->LblShut, m_ui->LblPromt, m_ui->LblRun}) {
         label->setFocusPolicy(Qt::TabFocus);
+        // The tooltip tells the mouse; a reader's user learns of the keys.
+        label->setAccessibleDescription(AppText::StatusHelp);
+    }
+    m_ui->LblShut->setTimeLabel(m_ui->Label1_0);
+    m_ui->LblPromt->setTimeLabel(m_ui->Label1_1);
+    m_ui->LblRun->setTimeLabel(m_ui->Label1_3);
 
     // Fixed single border: a close and a minimise box, no maximise.
     setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint |

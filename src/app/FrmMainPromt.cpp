@@ -18,8 +18,9 @@ void FrmMain::setupPromt()
     m_reminder = new ReminderService(m_platform.clock, m_reg, this);
 
     connect(m_reminder, &ReminderService::armed, this, [this](std::int32_t seconds) {
-        m_ui->LblPromt->setText(PromtText::Enabled);
+        // The time first: a screen reader hears the status with it.
         m_ui->Label1_1->setText(TimeText::span(seconds));
+        m_ui->LblPromt->setText(PromtText::Enabled);
     });
     connect(m_reminder, &ReminderService::counted, this,
             [this](std::int32_t seconds) { m_ui->Label1_1->setText(TimeText::span(seconds)); });

@@ -18,8 +18,9 @@ void FrmMain::setupRun()
     m_launch = new LaunchService(m_platform.clock, m_platform.shell, this);
 
     connect(m_launch, &LaunchService::armed, this, [this](std::int32_t seconds) {
-        m_ui->LblRun->setText(RunText::Enabled);
+        // The time first: a screen reader hears the status with it.
         m_ui->Label1_3->setText(TimeText::span(seconds));
+        m_ui->LblRun->setText(RunText::Enabled);
     });
     connect(m_launch, &LaunchService::counted, this,
             [this](std::int32_t seconds) { m_ui->Label1_3->setText(TimeText::span(seconds)); });

@@ -28,8 +28,9 @@ void FrmMain::setupShut()
     ShutdownService* service = m_shutService;
 
     connect(service, &ShutdownService::armed, this, [this](std::int32_t seconds) {
-        m_ui->LblShut->setText(ShutText::Enabled);
+        // The time first: a screen reader hears the status with it.
         m_ui->Label1_0->setText(TimeText::span(seconds));
+        m_ui->LblShut->setText(ShutText::Enabled);
     });
     connect(service, &ShutdownService::counted, this,
             [this](std::int32_t seconds) { m_ui->Label1_0->setText(TimeText::span(seconds)); });

@@ -18,13 +18,13 @@
 namespace {
 
 const char Usage[] =
-    "Usage: lantoshut-lunar [DATE...]\n"
-    "Converts Gregorian dates to the Chinese lunar calendar, 1900-01-31 to 2101-01-28.\n"
-    "DATE is YYYY-MM-DD or YYYY/MM/DD (leading zeros optional). Without arguments the\n"
-    "dates are read from standard input, one per line; blank lines are skipped.\n"
-    "Prints one line per date: DATE<TAB>lunar date<TAB>lunar festival<TAB>solar festival.\n"
-    "A date outside the lunar table gives empty lunar fields.\n"
-    "Exit status: 0 when every input was a date, 1 otherwise.\n";
+    "用法: lantoshut-lunar [日期...]\n"
+    "把公历日期换算为农历,可换算 1900-01-31 至 2101-01-28。\n"
+    "日期写作 YYYY-MM-DD 或 YYYY/MM/DD(前导零可省略)。不带参数时从标准输入读取日期,\n"
+    "每行一个,空行跳过。\n"
+    "每个日期输出一行: 日期<TAB>农历日期<TAB>农历节日<TAB>公历节日。\n"
+    "农历表以外的日期,农历各栏为空。\n"
+    "退出状态: 0 每项输入都是日期;1 其他情况。\n";
 
 class Converter {
 public:
@@ -38,7 +38,7 @@ public:
             // The line as a person can read it: escapes for control
             // characters, and only its start when it is long.
             std::fflush(stdout);
-            std::fprintf(stderr, "error: line %ld: not a date: %s\n", number,
+            std::fprintf(stderr, "错误: 第 %ld 行: 不是日期: %s\n", number,
                          InputEcho::shortened(text).toUtf8().constData());
             m_failed = true;
             return;
@@ -56,7 +56,7 @@ public:
     int finish()
     {
         if (std::fflush(stdout) != 0 || std::ferror(stdout)) {
-            std::fprintf(stderr, "error: cannot write the output\n");
+            std::fprintf(stderr, "错误: 无法写出结果\n");
             return 1;
         }
         return m_failed ? 1 : 0;

@@ -27,28 +27,27 @@ enum Exit { Done = 0, BadInput = 1, Missing = 2 };
 // (a disk image, /dev/zero) from eating the memory.
 constexpr qint64 kMaxRegFileBytes = 64 * 1024 * 1024;
 
-const char kUsageStart[] = "Usage: lantoshut-reg COMMAND [ARGUMENTS]\n"
+const char kUsageStart[] = "用法: lantoshut-reg 命令 [参数]\n"
                            "\n"
-                           "Reads and changes the LantoShut settings store\n";
+                           "读取和修改岚拓关机助手的设置存储\n";
 
 const char kUsage[] =
-    "Commands:\n"
-    "  query HIVE KEY NAME [--bytes]  print a value as LantoShut reads it; with\n"
-    "                                 --bytes its type and stored bytes in hex\n"
-    "  set HIVE KEY NAME TEXT         store TEXT as LantoShut stores it; the key\n"
-    "                                 must exist\n"
-    "  create HIVE KEY                create a key and any missing parents\n"
-    "  delete HIVE KEY NAME           remove a value\n"
-    "  export [KEY] > FILE.reg        write KEY with its subkeys (everything when\n"
-    "                                 KEY is left out) as a .reg file\n"
-    "  import FILE.reg                apply a .reg file (UTF-16LE or UTF-8); a file\n"
-    "                                 with any error changes nothing\n"
+    "命令:\n"
+    "  query 根键 键 值名 [--bytes]   按岚拓关机助手的读法显示一个值;加 --bytes 时\n"
+    "                                 显示它的类型和存储的字节(十六进制)\n"
+    "  set 根键 键 值名 文本          按岚拓关机助手的存法存入文本;键必须已存在\n"
+    "  create 根键 键                 创建键和缺少的上级键\n"
+    "  delete 根键 键 值名            删除一个值\n"
+    "  export [键] > FILE.reg         把键和它的子键(不写键时为全部设置)写成\n"
+    "                                 .reg 文件\n"
+    "  import FILE.reg                导入 .reg 文件(UTF-16LE 或 UTF-8);文件有任何\n"
+    "                                 错误时什么也不改\n"
     "\n"
-    "HIVE is HKLM or HKCU (or HKEY_LOCAL_MACHINE, HKEY_CURRENT_USER). KEY is a\n"
-    "path below the hive such as Software\\LantoShut\\Main; for export it starts\n"
-    "with the hive: HKLM\\Software\\LantoShut. An empty NAME is the unnamed value.\n"
+    "根键为 HKLM 或 HKCU(也可写 HKEY_LOCAL_MACHINE、HKEY_CURRENT_USER)。键是根键\n"
+    "下的路径,如 Software\\LantoShut\\Main;导出时以根键开头: HKLM\\Software\\LantoShut。\n"
+    "值名为空时指默认值。\n"
     "\n"
-    "Exit status: 0 success, 2 key or value not found, 1 any other error.\n";
+    "退出状态: 0 成功;2 键或值不存在;1 其他错误。\n";
 
 // One line on stderr, whatever the user's arguments held: a control
 // character in a name or a file name is shown as an escape, never sent to
@@ -88,28 +87,27 @@ QString describeCode(long code, const ToolStore* store = nullptr)
     }
     switch (code) {
     case Registry::AccessDenied:
-        return QStringLiteral("the settings store is read-only");
+        return QStringLiteral("设置存储是只读的");
     case Registry::Busy:
-        return QStringLiteral("the settings store is busy; try again");
+        return QStringLiteral("设置存储正忙,请再试一次");
     case Registry::DiskFull:
-        return QStringLiteral("the disk is full");
+        return QStringLiteral("磁盘已满");
     case Registry::IoFailed:
-        return QStringLiteral("input/output error on the settings store");
+        return QStringLiteral("读写设置存储时出错");
     case Registry::BadDb:
-        return QStringLiteral("the settings store is damaged");
+        return QStringLiteral("设置存储已损坏");
     case Registry::BadPathname:
-        return QStringLiteral("the key path has no key names");
+        return QStringLiteral("键路径中没有键名");
     case Registry::NameTooLong:
-        return QStringLiteral("a key name is longer than %1 characters or a value name longer "
-                              "than %2")
+        return QStringLiteral("键名超过 %1 个字符,或值名超过 %2 个字符")
             .arg(Registry::MaxKeyNameLength)
             .arg(Registry::MaxValueNameLength);
     case Registry::KeyTooDeep:
-        return QStringLiteral("the key path has more than %1 levels").arg(Registry::MaxKeyDepth);
+        return QStringLiteral("键路径超过 %1 层").arg(Registry::MaxKeyDepth);
     case ModReg::EmptyKeyPath:
-        return QStringLiteral("the key path is empty");
+        return QStringLiteral("键路径为空");
     default:
-        return QStringLiteral("the settings store answered with code %1").arg(code);
+        return QStringLiteral("设置存储返回代码 %1").arg(code);
     }
 }
 
@@ -123,22 +121,21 @@ QString limitProblem(const QString& keyPath, const QString* valueName)
     case Registry::NameTooLong:
         for (const QString& name : names) {
             if (name.size() > Registry::MaxKeyNameLength)
-                return QStringLiteral("the key name \"%1…\" is %2 characters long; at most %3 "
-                                      "are allowed")
+                return QStringLiteral("键名 \"%1…\" 长 %2 个字符,最多允许 %3 个")
                     .arg(name.left(20))
                     .arg(name.size())
                     .arg(Registry::MaxKeyNameLength);
         }
         break;
     case Registry::KeyTooDeep:
-        return QStringLiteral("the key path has %1 levels; at most %2 are allowed")
+        return QStringLiteral("键路径有 %1 层,最多允许 %2 层")
             .arg(names.size())
             .arg(Registry::MaxKeyDepth);
     default:
         return describeCode(Registry::BadPathname);
     }
     if (valueName && valueName->size() > Registry::MaxValueNameLength)
-        return QStringLiteral("the value name is %1 characters long; at most %2 are allowed")
+        return QStringLiteral("值名长 %1 个字符,最多允许 %2 个")
             .arg(valueName->size())
             .arg(Registry::MaxValueNameLength);
     return {};
@@ -156,10 +153,10 @@ public:
     int run()
     {
         if (m_args.isEmpty())
-            return fail(QStringLiteral("no command given; see lantoshut-reg --help"));
+            return fail(QStringLiteral("没有给出命令;用法见 lantoshut-reg --help"));
         const QString command = m_args.takeFirst();
         if (command == u"--help" || command == u"-h" || command == u"help") {
-            writeOut(kUsageStart + ('(' + ToolStore::location().toUtf8() + ").\n\n") + kUsage);
+            writeOut(kUsageStart + ('(' + ToolStore::location().toUtf8() + ")。\n\n") + kUsage);
             return Done;
         }
         if (command == u"query")
@@ -174,7 +171,7 @@ public:
             return exportKeys();
         if (command == u"import")
             return importFile();
-        return fail(QStringLiteral("unknown command %1; see lantoshut-reg --help")
+        return fail(QStringLiteral("未知命令 %1;用法见 lantoshut-reg --help")
                         .arg(InputEcho::quoted(command)));
     }
 
@@ -182,7 +179,7 @@ private:
     int query()
     {
         const bool bytes = m_args.removeAll(QStringLiteral("--bytes")) > 0;
-        if (const int rc = hiveAndKey(3, "query takes HIVE KEY NAME [--bytes]"); rc != Done)
+        if (const int rc = hiveAndKey(3, "query 的参数为: 根键 键 值名 [--bytes]"); rc != Done)
             return rc;
         const QString& name = m_args[2];
         Registry::Handle key = 0;
@@ -204,17 +201,16 @@ private:
         }
         registry().closeKey(key);
         if (rc == Registry::FileNotFound)
-            return missing(QStringLiteral("no value %1 in %2")
+            return missing(QStringLiteral("%2 中没有值 %1")
                                .arg(InputEcho::quoted(name), keyText(m_hive, m_key)));
         if (rc != Registry::Success)
-            return fail(QStringLiteral("cannot read the value: ") +
-                        describeCode(rc, m_store.get()));
+            return fail(QStringLiteral("无法读取该值: ") + describeCode(rc, m_store.get()));
 
         if (bytes) {
             QByteArray line = RegFile::typeName(type).toUtf8();
             if (!data.isEmpty())
                 line += ' ' + data.toHex(' ').toUpper();
-            return writeOut(line + '\n') ? Done : fail(QStringLiteral("cannot write the output"));
+            return writeOut(line + '\n') ? Done : fail(QStringLiteral("无法写出结果"));
         }
         ModReg reg(registry(), *m_codePage);
         QString text = reg.RegReadString(m_hive, m_key, name);
@@ -222,16 +218,14 @@ private:
         // it holds instead of having the terminal act on it.
         if (standardOutputIsTerminal())
             text = InputEcho::escaped(text);
-        return writeOut(text.toUtf8() + '\n') ? Done
-                                              : fail(QStringLiteral("cannot write the output"));
+        return writeOut(text.toUtf8() + '\n') ? Done : fail(QStringLiteral("无法写出结果"));
     }
 
     int set()
     {
-        if (const int rc = hiveAndKey(4, "set takes HIVE KEY NAME TEXT"); rc != Done)
+        if (const int rc = hiveAndKey(4, "set 的参数为: 根键 键 值名 文本"); rc != Done)
             return rc;
-        if (const int rc = storableNames(&m_args[2], QStringLiteral("cannot store the value: "));
-            rc != Done)
+        if (const int rc = storableNames(&m_args[2], QStringLiteral("无法存入该值: ")); rc != Done)
             return rc;
         // Like the app, a write never brings a key into being, not even the
         // store file that would hold it.
@@ -242,23 +236,22 @@ private:
             return Done;
         const long code = reg.RegLastWriteError();
         if (code == Registry::FileNotFound)
-            return missing(QStringLiteral("no key ") + keyText(m_hive, m_key));
-        return fail(QStringLiteral("cannot store the value: ") + describeCode(code, m_store.get()));
+            return missing(QStringLiteral("没有键 ") + keyText(m_hive, m_key));
+        return fail(QStringLiteral("无法存入该值: ") + describeCode(code, m_store.get()));
     }
 
     int create()
     {
-        if (const int rc = hiveAndKey(2, "create takes HIVE KEY"); rc != Done)
+        if (const int rc = hiveAndKey(2, "create 的参数为: 根键 键"); rc != Done)
             return rc;
-        if (const int rc = storableNames(nullptr, QStringLiteral("cannot create the key: "));
-            rc != Done)
+        if (const int rc = storableNames(nullptr, QStringLiteral("无法创建该键: ")); rc != Done)
             return rc;
         if (const int rc = openStore(true, true); rc != Done)
             return rc;
         ModReg reg(registry(), *m_codePage);
         if (reg.RegCreateKeyPath(m_hive, m_key))
             return Done;
-        return fail(QStringLiteral("cannot create the key: ") +
+        return fail(QStringLiteral("无法创建该键: ") +
                     describeCode(reg.RegLastError(), m_store.get()));
     }
 
@@ -266,7 +259,7 @@ private:
     // changes nothing when the key is not there.
     int remove()
     {
-        if (const int rc = hiveAndKey(3, "delete takes HIVE KEY NAME"); rc != Done)
+        if (const int rc = hiveAndKey(3, "delete 的参数为: 根键 键 值名"); rc != Done)
             return rc;
         const QString& name = m_args[2];
         Registry::Handle key = 0;
@@ -277,26 +270,26 @@ private:
         if (rc == Registry::Success)
             return Done;
         if (rc == Registry::FileNotFound)
-            return missing(QStringLiteral("no value %1 in %2")
+            return missing(QStringLiteral("%2 中没有值 %1")
                                .arg(InputEcho::quoted(name), keyText(m_hive, m_key)));
-        return fail(QStringLiteral("cannot delete the value: ") + describeCode(rc, m_store.get()));
+        return fail(QStringLiteral("无法删除该值: ") + describeCode(rc, m_store.get()));
     }
 
     int exportKeys()
     {
         if (m_args.size() > 1)
-            return fail(QStringLiteral("export takes at most one KEY"));
+            return fail(QStringLiteral("export 最多只能给一个键"));
         // The file is UTF-16 with the names as stored; on a terminal it would
         // be unreadable at best and send escape sequences at worst.
         if (standardOutputIsTerminal())
-            return fail(QStringLiteral("export writes a .reg file, not text for the terminal; "
-                                       "send it to a file: lantoshut-reg export [KEY] > FILE.reg"));
+            return fail(QStringLiteral("export 写出的是 .reg 文件,不是给终端看的文字;"
+                                       "请写入文件: lantoshut-reg export [键] > FILE.reg"));
         bool allHives = m_args.isEmpty();
         QStringList root;
         if (!allHives) {
             if (!RegFile::splitKeyName(m_args[0], &m_hive, &m_key))
-                return fail(QStringLiteral("unknown hive in %1; start the key with HKLM\\ or "
-                                           "HKCU\\")
+                return fail(QStringLiteral("%1 中的根键未知;键请以 HKLM\\ 或 "
+                                           "HKCU\\ 开头")
                                 .arg(InputEcho::quoted(m_args[0])));
             root = folded(m_key);
         }
@@ -314,30 +307,30 @@ private:
         QString error;
         const QByteArray file = RegFile::write(keys, &error);
         if (file.isEmpty())
-            return fail(QStringLiteral("cannot export: ") + error);
-        return writeOut(file) ? Done : fail(QStringLiteral("cannot write the output"));
+            return fail(QStringLiteral("无法导出: ") + error);
+        return writeOut(file) ? Done : fail(QStringLiteral("无法写出结果"));
     }
 
     int importFile()
     {
         if (m_args.size() != 1)
-            return fail(QStringLiteral("import takes FILE.reg"));
+            return fail(QStringLiteral("import 的参数为: FILE.reg"));
         const QString& fileName = m_args[0];
         QFile file(fileName);
         if (QFileInfo(fileName).isDir() || !file.open(QIODevice::ReadOnly))
-            return fail(QStringLiteral("cannot read %1: %2")
+            return fail(QStringLiteral("无法读取 %1: %2")
                             .arg(fileName, QFileInfo(fileName).isDir()
-                                               ? QStringLiteral("it is a folder")
+                                               ? QStringLiteral("这是一个文件夹")
                                                : file.errorString()));
         const QByteArray bytes = file.read(kMaxRegFileBytes + 1);
         if (bytes.size() > kMaxRegFileBytes)
-            return fail(QStringLiteral("%1 is too large for a settings file").arg(fileName));
+            return fail(QStringLiteral("%1 太大,不是设置文件").arg(fileName));
 
         // The whole file is checked before the store is even opened, so a bad
         // file cannot leave half its values behind.
         const RegFile::ParseResult parsed = RegFile::parse(bytes, *m_codePage);
         if (!parsed.ok())
-            return fail(QStringLiteral("%1 line %2: %3")
+            return fail(QStringLiteral("%1 第 %2 行: %3")
                             .arg(fileName, QString::number(parsed.errorLine), parsed.error));
 
         for (const RegFile::Operation& op : parsed.operations) {
@@ -345,22 +338,22 @@ private:
             const QString problem = limitProblem(op.keyPath, named ? &op.name : nullptr);
             if (!problem.isEmpty())
                 return fail(
-                    QStringLiteral("%1 line %2: %3").arg(fileName).arg(op.line).arg(problem));
+                    QStringLiteral("%1 第 %2 行: %3").arg(fileName).arg(op.line).arg(problem));
         }
 
         if (const int rc = openStore(true, true); rc != Done)
             return rc;
         if (m_store->isReadOnly())
-            return fail(QStringLiteral("nothing imported: ") +
+            return fail(QStringLiteral("未导入任何内容: ") +
                         describeCode(Registry::AccessDenied, m_store.get()));
         int line = 0;
         const long rc = RegFile::apply(registry(), parsed.operations, &line);
         if (rc == Registry::Success)
             return Done;
         if (line > 0)
-            return fail(QStringLiteral("nothing imported: %1 line %2: %3")
+            return fail(QStringLiteral("未导入任何内容: %1 第 %2 行: %3")
                             .arg(fileName, QString::number(line), describeCode(rc, m_store.get())));
-        return fail(QStringLiteral("nothing imported: ") + describeCode(rc, m_store.get()));
+        return fail(QStringLiteral("未导入任何内容: ") + describeCode(rc, m_store.get()));
     }
 
     static QStringList folded(const QString& path)
@@ -390,9 +383,9 @@ private:
     int hiveAndKey(qsizetype count, const char* usage)
     {
         if (m_args.size() != count)
-            return fail(QString::fromLatin1(usage));
+            return fail(QString::fromUtf8(usage));
         if (!RegFile::hiveFromName(m_args[0], &m_hive))
-            return fail(QStringLiteral("unknown hive %1; use HKLM or HKCU")
+            return fail(QStringLiteral("未知的根键 %1;请用 HKLM 或 HKCU")
                             .arg(InputEcho::quoted(m_args[0])));
         m_key = m_args[1];
         if (m_key.isEmpty())
@@ -405,11 +398,11 @@ private:
     // those beyond the registry's limits, told after limitPrefix.
     int storableNames(const QString* valueName, const QString& limitPrefix)
     {
-        QString fault = RegFile::nameFault(m_key, QStringLiteral("the key name"));
+        QString fault = RegFile::nameFault(m_key, QStringLiteral("键名"));
         if (fault.isEmpty() && valueName)
-            fault = RegFile::nameFault(*valueName, QStringLiteral("the value name"));
+            fault = RegFile::nameFault(*valueName, QStringLiteral("值名"));
         if (!fault.isEmpty())
-            return fail(QStringLiteral("nothing changed: ") + fault);
+            return fail(QStringLiteral("未做任何修改: ") + fault);
         if (const QString problem = limitProblem(m_key, valueName); !problem.isEmpty())
             return fail(limitPrefix + problem);
         return Done;
@@ -442,8 +435,8 @@ private:
         if (rc == Registry::Success)
             return Done;
         if (rc == Registry::FileNotFound)
-            return missing(QStringLiteral("no key ") + keyText(m_hive, m_key));
-        return fail(QStringLiteral("cannot open the key: ") + describeCode(rc, m_store.get()));
+            return missing(QStringLiteral("没有键 ") + keyText(m_hive, m_key));
+        return fail(QStringLiteral("无法打开该键: ") + describeCode(rc, m_store.get()));
     }
 
     QStringList m_args;

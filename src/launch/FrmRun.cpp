@@ -105,6 +105,7 @@ void FrmRun::confirm()
         const std::optional<std::int32_t> today = secondsUntilToday(now, at);
         if (!today) {
             Dialogs::error(this, RunText::Passed);
+            WindowKeys::focusField(m_ui->DTPicker1);
             return;
         }
         seconds = *today;

@@ -39,6 +39,11 @@ FrmPart::FrmPart(ModReg& reg, QWidget* parent)
         TimeTyping::install(field);
     for (QTimeEdit* field : m_ends)
         TimeTyping::install(field);
+    for (int n = 0; n < 4; ++n) {
+        m_checks[n]->setAccessibleName(PartText::EnablePeriod.arg(PartText::Periods[n]));
+        m_starts[n]->setAccessibleName(PartText::PeriodStart.arg(PartText::Periods[n]));
+        m_ends[n]->setAccessibleName(PartText::PeriodEnd.arg(PartText::Periods[n]));
+    }
     connect(m_ui->Command1, &QPushButton::clicked, this, &FrmPart::save);
     connect(m_ui->Command2, &QPushButton::clicked, this, &QWidget::close);
 

@@ -83,8 +83,7 @@ FrmShutPromt::FrmShutPromt(Sound& sound, std::function<QString()> actionText, QW
     announceWindowAs(this, QAccessible::AlertMessage);
     m_ui->setupUi(this);
     setObjectName(QStringLiteral("FrmShutPromt"));
-    setWindowTitle(QStringLiteral("FrmShutPromt"));
-    setAccessibleName(PowerText::CardWarning);
+    setCardName(PowerText::CardWarning);
     // A card that pops up while the user types must not take the keys; but
     // a keyboard user switches to it (Alt+Tab) and cancels with Tab and
     // Enter or Space on its button, as in a dialog.
@@ -163,7 +162,7 @@ FrmShutPromt::~FrmShutPromt() = default;
 void FrmShutPromt::showWarning()
 {
     m_warning = true;
-    setAccessibleName(PowerText::CardWarning);
+    setCardName(PowerText::CardWarning);
     setMessage(PowerText::WarnFirst.arg(m_actionText()));
     m_ui->Command1->setText(PowerText::CancelService);
     if (!m_timer2->isActive())
@@ -173,7 +172,7 @@ void FrmShutPromt::showWarning()
 
 void FrmShutPromt::showReminder(const QString& message)
 {
-    setAccessibleName(PowerText::CardReminder);
+    setCardName(PowerText::CardReminder);
     setMessage(PowerText::Reminder.arg(message));
     m_ui->Command1->setText(PowerText::GotIt);
     show();
@@ -195,8 +194,16 @@ void FrmShutPromt::countDown()
         return;
     }
     --m_warnSeconds;
-    setAccessibleName(PowerText::CardWarning);
+    setCardName(PowerText::CardWarning);
     setMessage(PowerText::WarnEach.arg(m_warnSeconds).arg(m_actionText()));
+}
+
+void FrmShutPromt::setCardName(const QString& name)
+{
+    // Alt+Tab and the task switchers list the card by its title, a screen
+    // reader by its name: both the heading of what it shows.
+    setWindowTitle(name);
+    setAccessibleName(name);
 }
 
 void FrmShutPromt::setMessage(const QString& text)

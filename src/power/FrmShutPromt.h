@@ -54,6 +54,7 @@ protected:
 private:
     void slideStep();
     void countDown();
+    void setCardName(const QString& name);
     // Label2's text, in the largest type that shows all of it.
     void setMessage(const QString& text);
     void startDrag(const QPointF& globalPos);

@@ -16,8 +16,8 @@ inline const QString CancelService = QStringLiteral("取消定时关机服务");
 inline const QString Reminder = QStringLiteral("消息提醒:\r\n\r\n%1");
 inline const QString GotIt = QStringLiteral("我知道啦");
 
-// The card's name to a screen reader, after the heading of its message
-// (its window title stays the form's name, as desktop tools look for it).
+// The card's title and its name to a screen reader, after the heading of
+// its message.
 inline const QString CardWarning = QStringLiteral("温馨提示");
 inline const QString CardReminder = QStringLiteral("消息提醒");
 inline const QString CardMessage = QStringLiteral("提示内容");

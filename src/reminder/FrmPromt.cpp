@@ -78,6 +78,7 @@ void FrmPromt::addReminder()
     // Also a daily reminder: it is not moved to tomorrow.
     if (!seconds) {
         Dialogs::error(this, PromtText::Passed);
+        WindowKeys::focusField(m_ui->DTtime);
         return;
     }
     const QString kind = m_ui->Option2->isChecked() ? TimedReminder::Daily : TimedReminder::Once;

@@ -64,10 +64,10 @@ QString nameFault(QStringView name, const QString& what)
 {
     if (name.contains(QChar::Null))
         return what + QLatin1Char(' ') + InputEcho::quoted(name) +
-               QStringLiteral(" holds a NUL character, which ends a name");
+               QStringLiteral(" 含有 NUL 字符,名称会在此截断");
     if (name.contains(QLatin1Char('\n')) || name.contains(QLatin1Char('\r')))
         return what + QLatin1Char(' ') + InputEcho::quoted(name) +
-               QStringLiteral(" holds a line break, which a .reg file cannot hold");
+               QStringLiteral(" 含有换行,.reg 文件无法保存");
     return {};
 }
 long apply(Registry& registry, const QList<Operation>& operations, int* failedLine)

@@ -78,13 +78,13 @@ DecodedLines decode(const QByteArray& file)
         out.lines = splitLines(text);
         if (file.size() % 2 != 0) {
             out.errorLine = static_cast<int>(out.lines.size());
-            out.error = QStringLiteral("the file ends in the middle of a UTF-16 character");
+            out.error = QStringLiteral("文件在一个 UTF-16 字符的中间结束");
         }
         return out;
     }
     if (file.startsWith("\xFE\xFF")) {
         out.errorLine = 1;
-        out.error = QStringLiteral("UTF-16 big-endian files are not supported; use UTF-16LE or "
+        out.error = QStringLiteral("不支持 UTF-16 big-endian 文件,请用 UTF-16LE 或 "
                                    "UTF-8");
         return out;
     }
@@ -102,7 +102,7 @@ DecodedLines decode(const QByteArray& file)
         if (utf8.hasError()) {
             out.lines.clear();
             out.errorLine = static_cast<int>(i + 1);
-            out.error = QStringLiteral("not UTF-8 text; save the file as UTF-8 or UTF-16LE");
+            out.error = QStringLiteral("不是 UTF-8 文本,请把文件存为 UTF-8 或 UTF-16LE");
             return out;
         }
         if (line.endsWith(QLatin1Char('\r')))
@@ -122,7 +122,7 @@ public:
     ParseResult run()
     {
         if (m_lines.isEmpty() || trimBlanks(m_lines.first()) != Header) {
-            fail(1, QStringLiteral("the first line must be \"") + Header + QLatin1Char('"'));
+            fail(1, QStringLiteral("第一行必须是 \"") + Header + QLatin1Char('"'));
             return std::move(m_result);
         }
         for (m_index = 1; m_index < m_lines.size() && m_result.ok(); ++m_index) {
@@ -134,7 +134,7 @@ public:
             else if (line.startsWith(QLatin1Char('"')) || line.startsWith(QLatin1Char('@')))
                 value(line);
             else
-                fail(lineNumber(), QStringLiteral("unexpected text ") + InputEcho::quoted(line));
+                fail(lineNumber(), QStringLiteral("多余的文字 ") + InputEcho::quoted(line));
         }
         if (!m_result.ok())
             m_result.operations.clear();
@@ -155,22 +155,21 @@ private:
     void section(QStringView line)
     {
         if (!line.endsWith(QLatin1Char(']')))
-            return fail(lineNumber(), QStringLiteral("the key name has no closing ]"));
+            return fail(lineNumber(), QStringLiteral("键名缺少右方括号 ]"));
         const QStringView inner = line.mid(1, line.size() - 2);
         if (inner.startsWith(QLatin1Char('-')))
-            return fail(lineNumber(), QStringLiteral("deleting keys is not supported"));
+            return fail(lineNumber(), QStringLiteral("不支持删除键"));
         Registry::Hive hive{};
         QString path;
         if (!splitKeyName(inner.toString(), &hive, &path)) {
             const QStringView hiveText = inner.left(inner.indexOf(QLatin1Char('\\')));
-            return fail(lineNumber(), QStringLiteral("unknown hive ") +
-                                          InputEcho::quoted(hiveText) +
-                                          QStringLiteral("; use HKEY_LOCAL_MACHINE or "
+            return fail(lineNumber(), QStringLiteral("未知的根键 ") + InputEcho::quoted(hiveText) +
+                                          QStringLiteral(";请用 HKEY_LOCAL_MACHINE 或 "
                                                          "HKEY_CURRENT_USER"));
         }
         if (path.split(QLatin1Char('\\'), Qt::SkipEmptyParts).isEmpty())
-            return fail(lineNumber(), QStringLiteral("the key name has no path below its hive"));
-        if (const QString fault = nameFault(path, QStringLiteral("the key name")); !fault.isEmpty())
+            return fail(lineNumber(), QStringLiteral("键名在根键下没有路径"));
+        if (const QString fault = nameFault(path, QStringLiteral("键名")); !fault.isEmpty())
             return fail(lineNumber(), fault);
         m_hive = hive;
         m_keyPath = path;
@@ -199,10 +198,10 @@ private:
                     break;
                 const QChar next = s[++i];
                 if (next != QLatin1Char('\\') && next != QLatin1Char('"')) {
-                    fail(lineNumber(), QStringLiteral("bad escape \\") +
+                    fail(lineNumber(), QStringLiteral("错误的转义 \\") +
                                            InputEcho::escaped(QStringView(&next, 1)) +
-                                           QStringLiteral(" in ") + what +
-                                           QStringLiteral("; only \\\\ and \\\" are known"));
+                                           QStringLiteral(",位于") + what +
+                                           QStringLiteral(";只认识 \\\\ 和 \\\""));
                     return false;
                 }
                 text->append(next);
@@ -210,7 +209,7 @@ private:
             }
             text->append(c);
         }
-        fail(lineNumber(), what + QStringLiteral(" has no closing quote"));
+        fail(lineNumber(), what + QStringLiteral("缺少右引号"));
         return false;
     }
 
@@ -218,7 +217,7 @@ private:
     {
         const int firstLine = lineNumber();
         if (!m_haveKey)
-            return fail(firstLine, QStringLiteral("a value before the first [key] line"));
+            return fail(firstLine, QStringLiteral("第一个 [键] 行之前有值"));
         Operation op;
         op.hive = m_hive;
         op.keyPath = m_keyPath;
@@ -226,15 +225,14 @@ private:
         qsizetype pos = 0;
         if (line.startsWith(QLatin1Char('@'))) {
             pos = 1;
-        } else if (!quoted(line, &pos, &op.name, QStringLiteral("the value name"))) {
+        } else if (!quoted(line, &pos, &op.name, QStringLiteral("值名"))) {
             return;
         }
-        if (const QString fault = nameFault(op.name, QStringLiteral("the value name"));
-            !fault.isEmpty())
+        if (const QString fault = nameFault(op.name, QStringLiteral("值名")); !fault.isEmpty())
             return fail(firstLine, fault);
         QStringView rest = trimBlanks(line.mid(pos));
         if (!rest.startsWith(QLatin1Char('=')))
-            return fail(firstLine, QStringLiteral("expected = after the value name"));
+            return fail(firstLine, QStringLiteral("值名后应为 ="));
         rest = trimBlanks(rest.mid(1));
 
         if (rest == u"-") {
@@ -246,18 +244,18 @@ private:
         if (rest.startsWith(QLatin1Char('"'))) {
             qsizetype end = 0;
             QString text;
-            if (!quoted(rest, &end, &text, QStringLiteral("the text")))
+            if (!quoted(rest, &end, &text, QStringLiteral("文本")))
                 return;
             if (!trimBlanks(rest.mid(end)).isEmpty())
-                return fail(firstLine, QStringLiteral("unexpected text after the closing quote"));
+                return fail(firstLine, QStringLiteral("右引号后有多余的文字"));
             op.type = Registry::Sz;
             op.data = ModReg::encode(m_codePage, text);
         } else if (rest.startsWith(u"dword:", Qt::CaseInsensitive)) {
             std::uint32_t v = 0;
             if (!hexNumber(trimBlanks(rest.mid(6)), 8, &v))
-                return fail(firstLine, QStringLiteral("bad dword ") +
+                return fail(firstLine, QStringLiteral("错误的 dword ") +
                                            InputEcho::quoted(rest.mid(6)) +
-                                           QStringLiteral("; expected up to 8 hex digits"));
+                                           QStringLiteral(";应为至多 8 位十六进制数"));
             op.type = Registry::Dword;
             for (int i = 0; i < 4; ++i)
                 op.data.append(static_cast<char>((v >> (8 * i)) & 0xFF));
@@ -268,15 +266,15 @@ private:
                 const qsizetype close = rest.indexOf(QLatin1Char(')'));
                 if (close < 0 || !hexNumber(rest.mid(1, close - 1), 8, &op.type))
                     return fail(firstLine,
-                                QStringLiteral("bad value type in ") + InputEcho::quoted(rest));
+                                QStringLiteral("错误的值类型: ") + InputEcho::quoted(rest));
                 rest = rest.mid(close + 1);
             }
             if (!rest.startsWith(QLatin1Char(':')))
-                return fail(firstLine, QStringLiteral("expected : after hex"));
+                return fail(firstLine, QStringLiteral("hex 后应为 :"));
             if (!hexBytes(rest.mid(1), &op.data))
                 return;
         } else {
-            return fail(firstLine, QStringLiteral("unknown value data ") + InputEcho::quoted(rest));
+            return fail(firstLine, QStringLiteral("未知的值数据 ") + InputEcho::quoted(rest));
         }
         m_result.operations.append(op);
     }
@@ -299,11 +297,12 @@ private:
                     // A trailing comma is how a wrapped line ends.
                     if (k == tokens.size() - 1)
                         continue;
-                    fail(lineNumber(), QStringLiteral("a missing byte between two commas"));
+                    fail(lineNumber(), QStringLiteral("两个逗号之间缺少字节"));
                     return false;
                 }
                 if (!hexNumber(token, 2, &byte)) {
-                    fail(lineNumber(), QStringLiteral("bad hex byte ") + InputEcho::quoted(token));
+                    fail(lineNumber(),
+                         QStringLiteral("错误的十六进制字节 ") + InputEcho::quoted(token));
                     return false;
                 }
                 data->append(static_cast<char>(byte));
@@ -311,7 +310,7 @@ private:
             if (!continued)
                 return true;
             if (m_index + 1 >= m_lines.size()) {
-                fail(lineNumber(), QStringLiteral("the file ends inside a continued value"));
+                fail(lineNumber(), QStringLiteral("文件在一个续行的值中间结束"));
                 return false;
             }
             ++m_index;

@@ -67,16 +67,16 @@ QByteArray write(const QList<Key>& keys, QString* error)
     QString text = Header + QStringLiteral("\r\n\r\n");
     for (const Key& key : keys) {
         if (key.path.contains(QLatin1Char('\n'))) {
-            *error = QStringLiteral("the key name ") + InputEcho::quoted(key.path) +
-                     QStringLiteral(" holds a line break, which a .reg file cannot hold");
+            *error = QStringLiteral("键名 ") + InputEcho::quoted(key.path) +
+                     QStringLiteral(" 含有换行,.reg 文件无法保存");
             return {};
         }
         text += QLatin1Char('[') + hiveName(key.hive) + QLatin1Char('\\') + key.path +
                 QStringLiteral("]\r\n");
         for (const Value& v : key.values) {
             if (v.name.contains(QLatin1Char('\n'))) {
-                *error = QStringLiteral("the value name ") + InputEcho::quoted(v.name) +
-                         QStringLiteral(" holds a line break, which a .reg file cannot hold");
+                *error = QStringLiteral("值名 ") + InputEcho::quoted(v.name) +
+                         QStringLiteral(" 含有换行,.reg 文件无法保存");
                 return {};
             }
             text += valueLine(v) + QStringLiteral("\r\n");

@@ -101,6 +101,12 @@ FrmShut::FrmShut(const Platform& platform, ModReg& reg, QWidget* parent)
     size = size.expandedTo(sizeHint());
     setFixedSize(size);
     showModeFields();
+    // The window opens on the time to type: a keyboard user types it and
+    // presses Enter for 执行.
+    if (mode() != ShutSchedule::Mode::None)
+        (mode() == ShutSchedule::Mode::ClockTime ? static_cast<QWidget*>(m_ui->DTPicker2)
+                                                 : m_ui->Text1)
+            ->setFocus();
     refreshClock();
     centreOnScreen();
 }
@@ -164,7 +170,8 @@ void FrmShut::showTimeFields(bool clock)
 
 void FrmShut::refreshClock()
 {
-    m_ui->Label2_0->setText(StoredTime::timeText(m_platform.clock.now().time()));
+    // As the main window shows the time: 00:28:09, not 0:28:09.
+    m_ui->Label2_0->setText(TimeText::clock(m_platform.clock.now().time()));
     m_ui->Label2_1->setText(TimeText::span(TimeText::bootSeconds(m_platform.clock.bootMs())));
 }
 
@@ -216,24 +223,25 @@ void FrmShut::execute()
         return;
     }
 
-    auto refuse = [this](const QString& text, bool backToMinutes) {
+    // The focus goes to what is to be put right, not back to 执行.
+    auto refuse = [this](const QString& text, QWidget* field) {
         Dialogs::error(this, text);
-        if (backToMinutes)
-            m_ui->Text1->setFocus();
+        WindowKeys::focusField(field);
     };
     switch (result.refusal) {
     case ShutSchedule::Refusal::Silent:
         return;
     case ShutSchedule::Refusal::Passed:
-        return refuse(ShutText::Passed, false);
+        return refuse(ShutText::Passed, m_ui->DTPicker2);
     case ShutSchedule::Refusal::TooLong:
-        return refuse(ShutText::TooLong, true);
+        return refuse(ShutText::TooLong, m_ui->Text1);
     case ShutSchedule::Refusal::Zero:
-        return refuse(ShutText::Zero, true);
+        return refuse(ShutText::Zero, m_ui->Text1);
     case ShutSchedule::Refusal::BelowUptime:
-        return refuse(ShutText::BelowUptime, false);
+        return refuse(ShutText::BelowUptime, m_ui->Text1);
     case ShutSchedule::Refusal::NoIdleTime:
-        return refuse(ShutText::NoIdleTime, false);
+        // No entry helps here; another way of timing does.
+        return refuse(ShutText::NoIdleTime, m_ui->Option4);
     case ShutSchedule::Refusal::None:
         break;
     }

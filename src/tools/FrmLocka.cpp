@@ -15,6 +15,7 @@
 #include <QCloseEvent>
 #include <QCoreApplication>
 #include <QGuiApplication>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QMenu>
 #include <QMouseEvent>
@@ -103,6 +104,9 @@ FrmLocka::FrmLocka(ModReg& reg, const Clock& clock, WindowEffects& effects, QMen
     setAccessibleDescription(windowTitle());
     setAccessibleName(ClockFace::spoken(m_clock.now()));
     setFixedSize(kSize);
+    // Clicked or reached with Alt+Tab, it takes the keys of its menu and
+    // of moving it.
+    setFocusPolicy(Qt::StrongFocus);
     // White is the see-through colour; the skin must not paint over it.
     setAttribute(Qt::WA_StyledBackground, false);
     QPalette white = palette();
@@ -187,9 +191,67 @@ void FrmLocka::mousePressEvent(QMouseEvent* event)
 
 void FrmLocka::mouseReleaseEvent(QMouseEvent* event)
 {
-    if (event->button() == Qt::RightButton && m_menu)
-        m_menu->popup(event->globalPosition().toPoint());
+    if (event->button() == Qt::RightButton)
+        popupMenuAt(event->globalPosition().toPoint());
     QWidget::mouseReleaseEvent(event);
+}
+
+void FrmLocka::popupMenuAt(const QPoint& global)
+{
+    if (m_menu)
+        m_menu->popup(global);
+}
+
+void FrmLocka::contextMenuEvent(QContextMenuEvent* event)
+{
+    // The right button opens the menu on its release, above; the Menu key
+    // comes here.
+    if (event->reason() != QContextMenuEvent::Mouse)
+        popupMenuAt(mapToGlobal(QPoint(0, height())));
+    event->accept();
+}
+
+void FrmLocka::keyPressEvent(QKeyEvent* event)
+{
+    const Qt::KeyboardModifiers held = event->modifiers() & ~Qt::KeypadModifier;
+    if ((event->key() == Qt::Key_F10 && held == Qt::ShiftModifier) ||
+        (event->key() == Qt::Key_Menu && held == Qt::NoModifier)) {
+        popupMenuAt(mapToGlobal(QPoint(0, height())));
+        return;
+    }
+    // Ten pixels a key, one with Ctrl for the last bit; pinned, it stays.
+    const int step = held == Qt::ControlModifier ? 1 : 10;
+    QPoint by;
+    switch (event->key()) {
+    case Qt::Key_Left:
+        by = {-step, 0};
+        break;
+    case Qt::Key_Right:
+        by = {step, 0};
+        break;
+    case Qt::Key_Up:
+        by = {0, -step};
+        break;
+    case Qt::Key_Down:
+        by = {0, step};
+        break;
+    default:
+        QWidget::keyPressEvent(event);
+        return;
+    }
+    if (held != Qt::NoModifier && held != Qt::ControlModifier) {
+        QWidget::keyPressEvent(event);
+        return;
+    }
+    if (m_pinned)
+        return;
+    // Never off every screen: a keyboard user could not bring it back.
+    const QRect target(pos() + by, size());
+    QList<QRect> screens;
+    for (const QScreen* screen : QGuiApplication::screens())
+        screens << screen->geometry();
+    if (ClockFace::reachable(target, screens))
+        move(target.topLeft());
 }
 
 void FrmLocka::closeEvent(QCloseEvent* event)

@@ -16,7 +16,8 @@ class WindowEffects;
 // cell, then mm/dd/yyyy, whose white pixels let the desktop show through.
 // Any picture drags it unless it is pinned; the right button opens the main
 // window's clock menu. Its place is stored when it closes and taken again
-// when it is created.
+// when it is created. With the focus (a click, Alt+Tab) the Menu key or
+// Shift+F10 open the menu and the arrow keys move it, as the mouse does.
 class FrmLocka : public QWidget {
     Q_OBJECT
 public:
@@ -36,10 +37,13 @@ public:
 protected:
     void mousePressEvent(QMouseEvent* event) override;
     void mouseReleaseEvent(QMouseEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
+    void contextMenuEvent(QContextMenuEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
 
 private:
     void placeFromStore();
+    void popupMenuAt(const QPoint& global);
 
     ModReg& m_reg;
     const Clock& m_clock;

@@ -129,7 +129,9 @@ Answer show(QWidget* parent, const Request& request)
         box.setStandardButtons(QMessageBox::Ok | QMessageBox::Cancel);
         box.button(QMessageBox::Ok)->setText(QStringLiteral("确定"));
         box.button(QMessageBox::Cancel)->setText(QStringLiteral("取消"));
-        box.setDefaultButton(QMessageBox::Ok);
+        // What OK agrees to changes something outside the program (the
+        // browser's start page): Enter alone never agrees.
+        box.setDefaultButton(QMessageBox::Cancel);
         // Closing the box is the same as Cancel.
         return box.exec() == QMessageBox::Ok ? Answer::Ok : Answer::Cancel;
     }

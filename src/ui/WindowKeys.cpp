@@ -1,12 +1,23 @@
 #include "ui/WindowKeys.h"
 
+#include <QAbstractSpinBox>
 #include <QKeyEvent>
+#include <QLineEdit>
 #include <QPushButton>
 #include <QWidget>
 
 void WindowKeys::install(QWidget* window)
 {
     new WindowKeys(window);
+}
+
+void WindowKeys::focusField(QWidget* field)
+{
+    field->setFocus(Qt::TabFocusReason);
+    if (auto* spin = qobject_cast<QAbstractSpinBox*>(field))
+        spin->selectAll();
+    else if (auto* line = qobject_cast<QLineEdit*>(field))
+        line->selectAll();
 }
 
 WindowKeys::WindowKeys(QWidget* window) : QObject(window), m_window(window)

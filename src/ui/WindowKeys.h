@@ -13,6 +13,9 @@ class WindowKeys : public QObject {
     Q_OBJECT
 public:
     static void install(QWidget* window);
+    // After a refused entry: the field to put right takes the focus with its
+    // text selected, so what is typed next replaces it.
+    static void focusField(QWidget* field);
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;

@@ -14,6 +14,13 @@ inline const QString Restored = QStringLiteral("程序已恢复,谢谢使用！"
 
 inline const QString ErrorTitle = QStringLiteral("错误提示");
 
+// A status label to a screen reader: what it says, its help and its action.
+// %1: the status, %2: the time left.
+inline const QString StatusWithTimeLeft = QStringLiteral("%1,剩余时间 %2");
+inline const QString StatusHelp =
+    QStringLiteral("说明:双击标签或在标签上按回车键、空格键将停止此服务。");
+inline const QString StopService = QStringLiteral("停止此服务");
+
 // The type column of the open-file dialog. %1: the file's suffix in capitals.
 inline const QString FileTypeFolder = QStringLiteral("文件夹");
 inline const QString FileTypeDrive = QStringLiteral("驱动器");

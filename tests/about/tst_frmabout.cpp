@@ -73,6 +73,7 @@ private Q_SLOTS:
     void supportOffer_data();
     void supportOffer();
     void okCloses();
+    void enterNeverAgrees();
     void readMe();
     void readMeWithoutViewer();
     void mainWindowOpensIt();
@@ -196,6 +197,38 @@ void TestFrmAbout::okCloses()
     QCOMPARE(a.child<QPushButton>("Command2")->text(), QStringLiteral("支持我们请点击这里"));
     a.click("Command1");
     QTRY_VERIFY(!a.alive);
+}
+
+void TestFrmAbout::enterNeverAgrees()
+{
+    // With the real boxes: Enter on the box as it opens closes it, and
+    // Enter on the offer's question keeps the browser's start page.
+    About a;
+    Dialogs::setHandler(nullptr);
+    QVERIFY(QTest::qWaitForWindowActive(a.box));
+    QCOMPARE(QApplication::focusWidget(), a.child<QPushButton>("Command1"));
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+    QTRY_VERIFY(!a.alive);
+
+    About again;
+    Dialogs::setHandler(nullptr);
+    QVERIFY(QTest::qWaitForWindowActive(again.box));
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+    auto* offer = again.child<QPushButton>("Command2");
+    QTRY_COMPARE(QApplication::focusWidget(), offer);
+    QString focusedInQuestion;
+    QTimer::singleShot(0, [&] {
+        QWidget* question = QApplication::activeModalWidget();
+        if (!question || !QTest::qWaitForWindowActive(question))
+            return;
+        if (QWidget* focus = question->focusWidget())
+            focusedInQuestion = focus->property("text").toString();
+        QTest::keyClick(question, Qt::Key_Return);
+    });
+    QTest::keyClick(offer, Qt::Key_Return);
+    QCOMPARE(focusedInQuestion, QStringLiteral("取消"));
+    QCOMPARE(again.startPage(), QString());
+    QVERIFY(again.alive);
 }
 
 void TestFrmAbout::readMe()

@@ -9,6 +9,7 @@
 #include "RecordingSound.h"
 #include "TempXdg.h"
 #include "power/FrmShutPromt.h"
+#include "shutdown/ShutdownService.h"
 #include "tools/DeskTools.h"
 #include "tools/FrmLocka.h"
 
@@ -22,6 +23,8 @@
 #include <QMap>
 #include <QTest>
 #include <QTimer>
+
+#include <algorithm>
 
 namespace {
 
@@ -139,6 +142,7 @@ private Q_SLOTS:
     void shutFieldFollowsMode();
     void clockSpeaksTheTime();
     void cardNamesItsUse();
+    void statusLabelsSayAndStop();
 };
 
 void TestAccessible::everyControlIsNamed()
@@ -170,6 +174,14 @@ void TestAccessible::windowsSayWhatTheyAre()
                 : QAccessible::Dialog;
         if (iface->role() != expected)
             wrong << className + QStringLiteral(": role %1").arg(int(iface->role()), 0, 16);
+        // Alt+Tab and the taskbar list a window by its title, also one that
+        // shows no title bar: Chinese words, never a form's name.
+        const QString title = all.window(className)->windowTitle();
+        const bool chinese = std::any_of(title.cbegin(), title.cend(), [](QChar c) {
+            return c.unicode() >= 0x4e00 && c.unicode() <= 0x9fff;
+        });
+        if (!chinese)
+            wrong << className + QStringLiteral(": title \"%1\"").arg(title);
     }
     QVERIFY2(wrong.isEmpty(), qPrintable(wrong.join(u'\n')));
 }
@@ -177,7 +189,7 @@ void TestAccessible::windowsSayWhatTheyAre()
 void TestAccessible::lookAlikesAreToldApart()
 {
     // Four "添加" buttons, or four "起始时段:" fields, are one control to a
-    // listener unless their names, descriptions or groups differ.
+    // listener unless their names or descriptions differ.
     AllWindows all;
     QStringList same;
     for (const QString& className : kWindows) {
@@ -185,8 +197,10 @@ void TestAccessible::lookAlikesAreToldApart()
         for (const Found& found : treeOf(all.window(className))) {
             if (!found.iface->state().focusable)
                 continue;
-            const QString heard = found.group + u'|' + nameOf(found.iface) + u'|' +
-                                  found.iface->text(QAccessible::Description);
+            // Moving by Tab, a listener hears the name and description; the
+            // group's name only on entering it.
+            const QString heard =
+                nameOf(found.iface) + u'|' + found.iface->text(QAccessible::Description);
             if (seen.contains(heard))
                 same << seen.value(heard) + QStringLiteral(" = ") + pathOf(found.iface);
             else
@@ -240,13 +254,13 @@ void TestAccessible::names_data()
                                << "便签内容" << any;
     QTest::newRow("period start") << "FrmPart"
                                   << "DTPicker1_0"
-                                  << "起始时间:" << any;
+                                  << "第一时段起始时间" << any;
     QTest::newRow("period end, third window") << "FrmPart"
                                               << "DTPicker3_1"
-                                              << "终止时段:" << any;
+                                              << "第三时段终止时间" << any;
     QTest::newRow("period switch") << "FrmPart"
                                    << "Check4"
-                                   << "启用该时段" << any;
+                                   << "启用第四时段" << any;
     QTest::newRow("shutdown clock time") << "FrmShut"
                                          << "DTPicker2"
                                          << "自定时间：" << any;
@@ -361,8 +375,36 @@ void TestAccessible::cardNamesItsUse()
     QCOMPARE(iface->text(QAccessible::Name), QStringLiteral("温馨提示"));
     card.showReminder(QStringLiteral("开会"));
     QCOMPARE(iface->text(QAccessible::Name), QStringLiteral("消息提醒"));
-    // The window's own title is what the desktop tests search for.
-    QCOMPARE(card.windowTitle(), QStringLiteral("FrmShutPromt"));
+    // Alt+Tab lists the card by the same words.
+    QCOMPARE(card.windowTitle(), QStringLiteral("消息提醒"));
+    card.showWarning();
+    QCOMPARE(card.windowTitle(), QStringLiteral("温馨提示"));
+}
+
+void TestAccessible::statusLabelsSayAndStop()
+{
+    // LblShut as a reader has it: the status with the time left, the keys
+    // in its description, the stop as its default action. (That a reader is
+    // told of each change, the end-to-end keyboard test hears over AT-SPI.)
+    MainWindowFixture f{QTime(21, 45, 3)};
+    f.window().show();
+    auto* label = f.child<QLabel>(QStringLiteral("LblShut"));
+    QAccessibleInterface* iface = QAccessible::queryAccessibleInterface(label);
+    QVERIFY(iface);
+    QCOMPARE(iface->text(QAccessible::Name), QStringLiteral("定时关机服务未启用"));
+    QVERIFY(iface->text(QAccessible::Description).contains(QStringLiteral("回车键")));
+
+    f.window().shutdownService().arm({1800, false}, QStringLiteral("关闭计算机"), 0);
+    QCOMPARE(iface->text(QAccessible::Name),
+             QStringLiteral("定时关机服务已启用,剩余时间 00:30:00"));
+
+    QAccessibleActionInterface* actions = iface->actionInterface();
+    QVERIFY(actions);
+    QCOMPARE(actions->actionNames().value(0), QAccessibleActionInterface::pressAction());
+    actions->doAction(QAccessibleActionInterface::pressAction());
+    QCOMPARE(f.text(QStringLiteral("LblShut")), QStringLiteral("定时关机服务未启用"));
+    QCOMPARE(iface->text(QAccessible::Name), QStringLiteral("定时关机服务未启用"));
+    QVERIFY(f.p.power.calls.isEmpty());
 }
 
 QTEST_MAIN(TestAccessible)

@@ -47,6 +47,22 @@ struct Keyboard : MainWindowFixture {
     }
 };
 
+// Types the text the way an X11 keyboard with a US layout sends it: the
+// colon is Shift+semicolon, with the Shift press and release of their own.
+void typeWithShift(QWidget* field, const QString& text)
+{
+    for (const QChar c : text) {
+        if (c != u':') {
+            QTest::keyClick(field, c.toLatin1());
+            continue;
+        }
+        QTest::sendKeyEvent(QTest::Press, field, Qt::Key_Shift, QString(), Qt::ShiftModifier);
+        QTest::sendKeyEvent(QTest::Press, field, Qt::Key_Colon, u":"_s, Qt::ShiftModifier);
+        QTest::sendKeyEvent(QTest::Release, field, Qt::Key_Colon, u":"_s, Qt::ShiftModifier);
+        QTest::sendKeyEvent(QTest::Release, field, Qt::Key_Shift, QString(), Qt::NoModifier);
+    }
+}
+
 } // namespace
 
 class TestKeyboard : public QObject {
@@ -167,11 +183,11 @@ void TestKeyboard::typedTimes()
     // As when Tab comes into the field: its hour is selected.
     edit->setFocus(Qt::TabFocusReason);
     QTRY_VERIFY(edit->hasFocus());
-    QTest::keyClicks(edit, u"23:45"_s);
+    typeWithShift(edit, u"23:45"_s);
     QCOMPARE(edit->time(), QTime(23, 45, 0));
     edit->clearFocus();
     edit->setFocus(Qt::TabFocusReason);
-    QTest::keyClicks(edit, u"7:05:09"_s);
+    typeWithShift(edit, u"7:05:09"_s);
     QCOMPARE(edit->time(), QTime(7, 5, 9));
     w->close();
 }

@@ -412,7 +412,7 @@ void TestLantoshutReg::badRegFileImportsNothing()
     const Result r = run({QStringLiteral("import"), file});
     QCOMPARE(r.code, 1);
     QVERIFY2(isOneLineMessage(r.err), r.err.constData());
-    QVERIFY2(r.err.contains("line 6"), r.err.constData());
+    QVERIFY2(r.err.contains("第 6 行"), r.err.constData());
     QCOMPARE(exportAll(), before);
 }
 
@@ -432,45 +432,45 @@ void TestLantoshutReg::refusedInputChangesNothingAndIsShownSafely_data()
     QTest::newRow("set, line break in the value name")
         << QStringList{QStringLiteral("set"), QStringLiteral("HKLM"), main,
                        QStringLiteral("Is\nPromt"), QStringLiteral("0")}
-        << QByteArray() << 1 << QByteArray("value name \"Is\\x0aPromt\" holds a line break");
+        << QByteArray() << 1 << QByteArray("值名 \"Is\\x0aPromt\" 含有换行");
     QTest::newRow("set, carriage return in the value name")
         << QStringList{QStringLiteral("set"), QStringLiteral("HKLM"), main,
                        QStringLiteral("IsPromt\r"), QStringLiteral("0")}
-        << QByteArray() << 1 << QByteArray("holds a line break");
+        << QByteArray() << 1 << QByteArray("含有换行");
     QTest::newRow("set, line break in the key name")
         << args({"set", "HKLM", "Software\\Lanto\nShut", "a", "0"}) << QByteArray() << 1
-        << QByteArray("key name \"Software\\Lanto\\x0aShut\" holds a line break");
+        << QByteArray("键名 \"Software\\Lanto\\x0aShut\" 含有换行");
     QTest::newRow("create, line break in the key name")
         << args({"create", "HKLM", "Software\\LantoShut\\New\nKey"}) << QByteArray() << 1
-        << QByteArray("holds a line break");
+        << QByteArray("含有换行");
     QTest::newRow("import, NUL in a value name")
         << args({"import", "FILE"}) << head + "\"a" + '\0' + "b\"=\"1\"\n"
-        << 1 << QByteArray("line 5: the value name \"a\\x00b\" holds a NUL");
+        << 1 << QByteArray("第 5 行: 值名 \"a\\x00b\" 含有 NUL");
     QTest::newRow("import, NUL in a key name, UTF-16LE")
         << args({"import", "FILE"})
         << utf16le(QStringLiteral("Windows Registry Editor Version 5.00\r\n[HKLM\\Soft") +
                    QChar(QChar::Null) + QStringLiteral("ware]\r\n"))
-        << 1 << QByteArray("line 2: the key name \"Soft\\x00ware\" holds a NUL");
+        << 1 << QByteArray("第 2 行: 键名 \"Soft\\x00ware\" 含有 NUL");
     QTest::newRow("import, carriage return in a value name")
         << args({"import", "FILE"}) << head + "\"a\rb\"=dword:1\n"
-        << 1 << QByteArray("line 5: the value name \"a\\x0db\" holds a line break");
+        << 1 << QByteArray("第 5 行: 值名 \"a\\x0db\" 含有换行");
 
     // What a message quotes back is shown with escapes instead of being
     // handed to the terminal, and only its start when it is long.
     QTest::newRow("screen-clearing sequence as the command")
-        << args({"\x1b[2Jfrob"}) << QByteArray() << 1
-        << QByteArray("unknown command \"\\x1b[2Jfrob\"");
+        << args({"\x1b[2Jfrob"}) << QByteArray() << 1 << QByteArray("未知命令 \"\\x1b[2Jfrob\"");
     QTest::newRow("bell in the hive") << args({"query", "HK\aLM", "Software", "a"}) << QByteArray()
-                                      << 1 << QByteArray("unknown hive \"HK\\x07LM\"");
+                                      << 1 << QByteArray("未知的根键 \"HK\\x07LM\"");
     QTest::newRow("window-title sequence as a value name")
         << QStringList{QStringLiteral("query"), QStringLiteral("HKLM"), main,
                        QStringLiteral("\x1b]0;owned\a")}
         << QByteArray() << 2
-        << QByteArray("no value \"\\x1b]0;owned\\x07\" in HKEY_LOCAL_MACHINE\\Software");
+        << QByteArray(
+               "HKEY_LOCAL_MACHINE\\Software\\LantoShut\\Main 中没有值 \"\\x1b]0;owned\\x07\"");
     QTest::newRow("C1 control and line separator")
         << QStringList{QStringLiteral("delete"), QStringLiteral("HKLM"), main,
                        QStringLiteral("a") + QChar(0x9B) + QStringLiteral("2J\u2028")}
-        << QByteArray() << 2 << QByteArray("no value \"a\\x9b2J\\u2028\"");
+        << QByteArray() << 2 << QByteArray("中没有值 \"a\\x9b2J\\u2028\"");
     // 400 levels of 200 characters: within the registry's limits, so the
     // key is looked for, and its 80,000-character path is cut in the message.
     QTest::newRow("an 80,000-character key path is cut")
@@ -479,21 +479,20 @@ void TestLantoshutReg::refusedInputChangesNothingAndIsShownSafely_data()
                            QString(QString(200, u'x') + u'\\').repeated(399) + QString(200, u'x'),
                        QStringLiteral("a")}
         << QByteArray() << 2
-        << "no key HKEY_LOCAL_MACHINE\\Software\\" + QByteArray(71, 'x') + "…\n";
+        << "没有键 HKEY_LOCAL_MACHINE\\Software\\" + QByteArray(71, 'x') + "…\n";
     QTest::newRow("a 100,000-character key name is refused, its echo cut")
         << QStringList{QStringLiteral("query"), QStringLiteral("HKLM"),
                        QStringLiteral("Software\\") + QString(100000, u'x'), QStringLiteral("a")}
-        << QByteArray() << 1
-        << "the key name \"" + QByteArray(20, 'x') + "…\" is 100000 characters long";
+        << QByteArray() << 1 << "键名 \"" + QByteArray(20, 'x') + "…\" 长 100000 个字符";
     QTest::newRow("escape in a file name")
         << args({"import", "/nonexistent/\x1b[31mred.reg"}) << QByteArray() << 1
-        << QByteArray("cannot read /nonexistent/\\x1b[31mred.reg:");
+        << QByteArray("无法读取 /nonexistent/\\x1b[31mred.reg:");
     QTest::newRow("escape in a bad line, file name with %2")
         << args({"import", "FILE"}) << head + "\"a\"=hex:1b,\x1b[5m\n"
-        << 1 << QByteArray("in%2.reg line 5: bad hex byte \"\\x1b[5m\"");
+        << 1 << QByteArray("in%2.reg 第 5 行: 错误的十六进制字节 \"\\x1b[5m\"");
     QTest::newRow("bad escape character in a file")
         << args({"import", "FILE"}) << head + "\"a\\\x07\"=\"1\"\n"
-        << 1 << QByteArray("line 5: bad escape \\\\x07 in the value name");
+        << 1 << QByteArray("第 5 行: 错误的转义 \\\\x07,位于值名");
 }
 
 void TestLantoshutReg::refusedInputChangesNothingAndIsShownSafely()
@@ -615,7 +614,7 @@ void TestLantoshutReg::readOnlyStoreRefusesWrites()
              {QStringLiteral("import"), regFile}}) {
         const Result r = run(command, true);
         QVERIFY2(r.code == 1, qPrintable(command.join(QLatin1Char(' '))));
-        QVERIFY2(r.err.contains("cannot be written: permission denied"), r.err.constData());
+        QVERIFY2(r.err.contains("无法写入: 没有权限"), r.err.constData());
     }
     const Result q = run(
         {QStringLiteral("query"), QStringLiteral("HKLM"), kMain, QStringLiteral("IsPromt")}, true);
@@ -637,32 +636,31 @@ void TestLantoshutReg::messagesSayWhatHappened_data()
     QTest::newRow("key name of 256") << QString()
                                      << cmd({QStringLiteral("create"), QStringLiteral("HKLM"),
                                              QStringLiteral("Software\\") + QString(256, u'n')})
-                                     << 1 << QStringLiteral("is 256 characters long; at most 255");
+                                     << 1 << QStringLiteral("长 256 个字符,最多允许 255 个");
     QTest::newRow("513 levels") << QString()
                                 << cmd({QStringLiteral("create"), QStringLiteral("HKLM"), deep})
-                                << 1 << QStringLiteral("has 513 levels; at most 512");
+                                << 1 << QStringLiteral("有 513 层,最多允许 512 层");
     QTest::newRow("value name of 16384")
         << QString()
         << cmd({QStringLiteral("set"), QStringLiteral("HKLM"), kMain, QString(16384, u'v'),
                 QStringLiteral("1")})
-        << 1 << QStringLiteral("is 16384 characters long; at most 16383");
+        << 1 << QStringLiteral("长 16384 个字符,最多允许 16383 个");
     // A store not yet made: no key, and create makes it.
     QTest::newRow("0-byte store, query")
         << QStringLiteral("empty")
         << cmd({QStringLiteral("query"), QStringLiteral("HKLM"), kMain, QStringLiteral("IsPromt")})
-        << 2 << QStringLiteral("no key");
+        << 2 << QStringLiteral("没有键");
     QTest::newRow("0-byte store, create")
         << QStringLiteral("empty") << cmd({QStringLiteral("create"), QStringLiteral("HKLM"), kMain})
         << 0 << QString();
     QTest::newRow("folder not readable")
         << QStringLiteral("closed")
         << cmd({QStringLiteral("query"), QStringLiteral("HKLM"), kMain, QStringLiteral("IsPromt")})
-        << 1 << QStringLiteral("permission denied");
+        << 1 << QStringLiteral("没有权限");
     QTest::newRow("busy") << QStringLiteral("busy")
                           << cmd({QStringLiteral("set"), QStringLiteral("HKLM"), kMain,
                                   QStringLiteral("IsPromt"), QStringLiteral("0")})
-                          << 1
-                          << QStringLiteral("busy (another program is writing to it); try again");
+                          << 1 << QStringLiteral("正忙(另一个程序正在写入),请再试一次");
 }
 
 void TestLantoshutReg::messagesSayWhatHappened()

@@ -464,11 +464,14 @@ e2e_tray_icon_centre()
 
 e2e_has_tray_icon() { e2e_tray_icon_centre "$1" >/dev/null; }
 
+# The card's title names what it shows: a warning or a reminder.
+E2E_CARD_TITLE='^(温馨提示|消息提醒)$'
+
 # The id of the warning card that process PID shows, if any.
 e2e_warning_card()
 {
     local ids
-    ids=$(xdotool search --all --onlyvisible --pid "$1" --name '^FrmShutPromt' 2>/dev/null) || return 0
+    ids=$(xdotool search --all --onlyvisible --pid "$1" --name "$E2E_CARD_TITLE" 2>/dev/null) || return 0
     echo "${ids%%$'\n'*}"
 }
 

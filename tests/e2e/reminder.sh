@@ -37,7 +37,7 @@ pid=$E2E_LAST_PID
 e2e_poll 30 e2e_has_tray_icon "$pid" || e2e_fail "the program docked no tray icon"
 e2e_screenshot started
 
-card_id() { xdotool search --all --onlyvisible --pid "$pid" --name '^FrmShutPromt$' 2>/dev/null | head -n 1; }
+card_id() { xdotool search --all --onlyvisible --pid "$pid" --name '^消息提醒$' 2>/dev/null | head -n 1; }
 card_shown() { [ -n "$(card_id)" ]; }
 
 e2e_poll $((ahead + 10)) card_shown || e2e_fail "no reminder card appeared"
@@ -61,7 +61,7 @@ card_shown || e2e_fail "the reminder card went away by itself"
 
 # "我知道啦": the card's button, 52,110 136x28 within the card.
 xdotool mousemove $((card_x + 52 + 68)) $((card_y + 110 + 14)) click 1
-e2e_poll 5 bash -c "! xdotool search --all --onlyvisible --pid $pid --name '^FrmShutPromt\$' >/dev/null 2>&1" ||
+e2e_poll 5 bash -c "! xdotool search --all --onlyvisible --pid $pid --name '^消息提醒\$' >/dev/null 2>&1" ||
     e2e_fail "the card is still up after 我知道啦"
 e2e_screenshot acknowledged
 e2e_running "$pid" || e2e_fail "the program ended"

@@ -76,7 +76,7 @@ e2e_log "PowerOff at $at, due $due: ${error_ms} ms off"
 [ "${error_ms#-}" -le 2000 ] || e2e_fail "PowerOff came ${error_ms} ms off the planned second"
 # The card ends with the count; the program stays, since the mock shuts
 # nothing down.
-e2e_poll 5 bash -c "! xdotool search --all --onlyvisible --pid $pid --name '^FrmShutPromt' >/dev/null 2>&1" ||
+e2e_poll 5 bash -c "! xdotool search --all --onlyvisible --pid $pid --name '^温馨提示\$' >/dev/null 2>&1" ||
     e2e_fail "the warning card is still up after the action"
 e2e_running "$pid" || e2e_fail "the program ended by itself"
 e2e_log "passed"

@@ -89,11 +89,11 @@ status=0
 out=$("$reg" set HKLM 'Software\LantoShut\Kept' v1 x 2>&1) || status=$?
 [ "$status" -eq 1 ] || e2e_fail "set on a full disk ended with $status"
 case $out in
-*"disk is full"*) ;;
+*"磁盘已满"*) ;;
 *) e2e_fail "set on a full disk says: $out" ;;
 esac
 case $out in
-*"move it aside"* | *"moves such a file aside"*) e2e_fail "set advises moving a healthy store: $out" ;;
+*"移到一旁"*) e2e_fail "set advises moving a healthy store: $out" ;;
 esac
 stop_app "$pid"
 

@@ -35,7 +35,7 @@ void TestLunarTool::convert_data()
         << QStringList{QStringLiteral("2010-02-14"), QStringLiteral("2010-02-30"),
                        QStringLiteral("2010/02/15")}
         << QByteArray() << springFestival + nextDay
-        << QByteArray("error: line 2: not a date: 2010-02-30\n") << 1;
+        << QByteArray("错误: 第 2 行: 不是日期: 2010-02-30\n") << 1;
     QTest::newRow("standard input") << QStringList() << QByteArray("2010-02-14\n2010/02/15\n")
                                     << springFestival + nextDay << QByteArray() << 0;
     QTest::newRow("standard input, CRLF, blank lines, no final newline")
@@ -43,18 +43,18 @@ void TestLunarTool::convert_data()
         << springFestival + nextDay << QByteArray() << 0;
     QTest::newRow("bad line in the middle of standard input")
         << QStringList() << QByteArray("2010-02-14\n二〇一〇年\n2010-2-15\n")
-        << springFestival + nextDay << QByteArray("error: line 2: not a date: 二〇一〇年\n") << 1;
+        << springFestival + nextDay << QByteArray("错误: 第 2 行: 不是日期: 二〇一〇年\n") << 1;
     // What a terminal would act on is shown as escapes, and a long line
     // only by its start.
     QTest::newRow("control characters in a bad argument")
         << QStringList{QStringLiteral("2010-02-14\x1b[2J\a")} << QByteArray() << QByteArray()
-        << QByteArray("error: line 1: not a date: 2010-02-14\\x1b[2J\\x07\n") << 1;
+        << QByteArray("错误: 第 1 行: 不是日期: 2010-02-14\\x1b[2J\\x07\n") << 1;
     QTest::newRow("control characters in a bad line")
         << QStringList() << QByteArray("\x1b]0;x\x07\x7f\n2010-02-14\n") << springFestival
-        << QByteArray("error: line 1: not a date: \\x1b]0;x\\x07\\x7f\n") << 1;
+        << QByteArray("错误: 第 1 行: 不是日期: \\x1b]0;x\\x07\\x7f\n") << 1;
     QTest::newRow("a long bad line is cut")
         << QStringList() << QByteArray(1000000, '9') + '\n'
-        << QByteArray() << "error: line 1: not a date: " + QByteArray(80, '9') + "…\n"
+        << QByteArray() << "错误: 第 1 行: 不是日期: " + QByteArray(80, '9') + "…\n"
         << 1;
     QTest::newRow("empty standard input")
         << QStringList() << QByteArray() << QByteArray() << QByteArray() << 0;

@@ -193,7 +193,7 @@ void TestRegFile::exportReadsBackToTheSameBytes()
     QVERIFY(RegFile::write(
                 {{HKLM, QStringLiteral("K"), {{QStringLiteral("a\nb"), Registry::Sz, {}}}}}, &error)
                 .isEmpty());
-    QVERIFY(error.contains(u"line break"));
+    QVERIFY(error.contains(u"含有换行"));
 }
 
 void TestRegFile::exportLooksLikeTheEditorsFiles()
@@ -245,56 +245,55 @@ void TestRegFile::badFileNamesItsLine_data()
 
     const QString key = QStringLiteral("[HKLM\\Software\\LantoShut\\Main]\n\"IsPromt\"=\"1\"\n");
     QTest::newRow("another hive") << QStringLiteral("\n[HKEY_CLASSES_ROOT\\x]\n") << 3
-                                  << QStringLiteral("unknown hive \"HKEY_CLASSES_ROOT\"");
+                                  << QStringLiteral("未知的根键 \"HKEY_CLASSES_ROOT\"");
     QTest::newRow("key deletion") << QStringLiteral("\n[-HKLM\\Software\\LantoShut]\n") << 3
-                                  << QStringLiteral("deleting keys");
-    QTest::newRow("bare hive") << QStringLiteral("[HKLM\\]\n") << 2 << QStringLiteral("no path");
+                                  << QStringLiteral("不支持删除键");
+    QTest::newRow("bare hive") << QStringLiteral("[HKLM\\]\n") << 2 << QStringLiteral("没有路径");
     QTest::newRow("no closing bracket") << QStringLiteral("[HKLM\\x\n") << 2 << QStringLiteral("]");
     QTest::newRow("value before any key")
-        << QStringLiteral("\"a\"=\"1\"\n") << 2 << QStringLiteral("before the first");
+        << QStringLiteral("\"a\"=\"1\"\n") << 2 << QStringLiteral("之前有值");
     QTest::newRow("bad escape in a name")
-        << key + QStringLiteral("\"a\\nb\"=\"1\"\n") << 4 << QStringLiteral("bad escape \\n");
+        << key + QStringLiteral("\"a\\nb\"=\"1\"\n") << 4 << QStringLiteral("错误的转义 \\n");
     QTest::newRow("bad escape in a text")
-        << key + QStringLiteral("\"a\"=\"C:\\temp\"\n") << 4 << QStringLiteral("bad escape \\t");
+        << key + QStringLiteral("\"a\"=\"C:\\temp\"\n") << 4 << QStringLiteral("错误的转义 \\t");
     QTest::newRow("name without closing quote")
-        << key + QStringLiteral("\"a\\\"=1\n") << 4 << QStringLiteral("no closing quote");
+        << key + QStringLiteral("\"a\\\"=1\n") << 4 << QStringLiteral("缺少右引号");
     QTest::newRow("text after the value")
-        << key + QStringLiteral("\"a\"=\"1\" 2\n") << 4 << QStringLiteral("after the closing");
+        << key + QStringLiteral("\"a\"=\"1\" 2\n") << 4 << QStringLiteral("右引号后有多余的文字");
     QTest::newRow("no equals sign")
-        << key + QStringLiteral("\"a\" \"1\"\n") << 4 << QStringLiteral("expected =");
+        << key + QStringLiteral("\"a\" \"1\"\n") << 4 << QStringLiteral("值名后应为 =");
     QTest::newRow("bad hex byte on a continuation line")
         << key + QStringLiteral("\"a\"=hex:01,02,\\\n  03,0g\n") << 5
-        << QStringLiteral("bad hex byte \"0g\"");
-    QTest::newRow("three-digit hex byte")
-        << key + QStringLiteral("\"a\"=hex:100\n") << 4 << QStringLiteral("bad hex byte \"100\"");
+        << QStringLiteral("错误的十六进制字节 \"0g\"");
+    QTest::newRow("three-digit hex byte") << key + QStringLiteral("\"a\"=hex:100\n") << 4
+                                          << QStringLiteral("错误的十六进制字节 \"100\"");
     QTest::newRow("missing byte") << key + QStringLiteral("\"a\"=hex:01,,02\n") << 4
-                                  << QStringLiteral("missing byte");
+                                  << QStringLiteral("缺少字节");
     QTest::newRow("continuation at the end of the file")
-        << key + QStringLiteral("\"a\"=hex:01,\\") << 4 << QStringLiteral("ends inside");
+        << key + QStringLiteral("\"a\"=hex:01,\\") << 4 << QStringLiteral("续行的值中间结束");
     QTest::newRow("bad value type")
-        << key + QStringLiteral("\"a\"=hex(zz):01\n") << 4 << QStringLiteral("bad value type");
+        << key + QStringLiteral("\"a\"=hex(zz):01\n") << 4 << QStringLiteral("错误的值类型");
     QTest::newRow("bad dword") << key + QStringLiteral("\"a\"=dword:123456789\n") << 4
-                               << QStringLiteral("bad dword");
+                               << QStringLiteral("错误的 dword");
     QTest::newRow("unknown data") << key + QStringLiteral("\"a\"=str(2):\"x\"\n") << 4
-                                  << QStringLiteral("unknown value data");
+                                  << QStringLiteral("未知的值数据");
     QTest::newRow("byte order mark inside the file")
-        << QStringLiteral("\uFEFF\n") << 2 << QStringLiteral("unexpected text");
+        << QStringLiteral("\uFEFF\n") << 2 << QStringLiteral("多余的文字");
     QTest::newRow("stray text") << key + QStringLiteral("IsPromt=1\n") << 4
-                                << QStringLiteral("unexpected text");
+                                << QStringLiteral("多余的文字");
     // Names the store or an export could not give back as they were read.
     const QString nul(QChar::Null);
     QTest::newRow("NUL in a value name")
         << key + QStringLiteral("\"a") + nul + QStringLiteral("b\"=\"1\"\n") << 4
-        << QStringLiteral("value name \"a\\x00b\" holds a NUL");
+        << QStringLiteral("值名 \"a\\x00b\" 含有 NUL");
     QTest::newRow("NUL in a key name")
         << QStringLiteral("\n[HKLM\\Software\\A") + nul + QStringLiteral("\\B]\n") << 3
-        << QStringLiteral("key name \"Software\\A\\x00\\B\" holds a NUL");
-    QTest::newRow("line break in a value name")
-        << key + QStringLiteral("\"a\rb\"=hex:01\n") << 4
-        << QStringLiteral("value name \"a\\x0db\" holds a line break");
+        << QStringLiteral("键名 \"Software\\A\\x00\\B\" 含有 NUL");
+    QTest::newRow("line break in a value name") << key + QStringLiteral("\"a\rb\"=hex:01\n") << 4
+                                                << QStringLiteral("值名 \"a\\x0db\" 含有换行");
     QTest::newRow("line break in a key name")
         << QStringLiteral("[HKLM\\Software\\A\rB]\n") << 2
-        << QStringLiteral("key name \"Software\\A\\x0dB\" holds a line break");
+        << QStringLiteral("键名 \"Software\\A\\x0dB\" 含有换行");
 }
 
 void TestRegFile::badFileNamesItsLine()
@@ -320,17 +319,17 @@ void TestRegFile::badHeaderOrEncodingIsRefused_data()
     QTest::addColumn<QString>("message");
 
     const QByteArray good = kHeader.toUtf8() + "\r\n[HKLM\\Software\\LantoShut\\Main]\r\n";
-    QTest::newRow("empty file") << QByteArray() << 1 << QStringLiteral("first line");
+    QTest::newRow("empty file") << QByteArray() << 1 << QStringLiteral("第一行必须是");
     QTest::newRow("version 4 header")
-        << QByteArray("REGEDIT4\r\n\r\n") << 1 << QStringLiteral("first line");
+        << QByteArray("REGEDIT4\r\n\r\n") << 1 << QStringLiteral("第一行必须是");
     QTest::newRow("header after a blank line")
-        << QByteArray("\r\n") + good << 1 << QStringLiteral("first line");
+        << QByteArray("\r\n") + good << 1 << QStringLiteral("第一行必须是");
     // "是" saved in code page 936 by an editor that does not do UTF-8.
     QTest::newRow("code page 936 text") << good + "\"a\"=\"\xCA\xC7\"\r\n"
-                                        << 4 << QStringLiteral("not UTF-8");
+                                        << 4 << QStringLiteral("不是 UTF-8");
     QTest::newRow("UTF-16 cut off mid-character")
         << utf16le(QString::fromUtf8(good) + QStringLiteral("\"a\"=\"1\"")).chopped(1) << 4
-        << QStringLiteral("middle of a UTF-16 character");
+        << QStringLiteral("UTF-16 字符的中间结束");
     QTest::newRow("UTF-16 big-endian")
         << QByteArray("\xFE\xFF\0W", 4) << 1 << QStringLiteral("big-endian");
 }

@@ -89,6 +89,10 @@ private Q_SLOTS:
     void loadsTheLastEntry();
     void minutesBox();
     void modeFields();
+    void enterInAFieldExecutes_data();
+    void enterInAFieldExecutes();
+    void opensOnTheTime_data();
+    void opensOnTheTime();
 };
 
 void TestFrmShut::execute_data()
@@ -100,41 +104,60 @@ void TestFrmShut::execute_data()
     QTest::addColumn<bool>("idleReadable");
     QTest::addColumn<int>("seconds"); // -1: nothing armed
     QTest::addColumn<QString>("message");
+    QTest::addColumn<QString>("focus"); // after a refusal: the field to put right
 
     const QTime any(12, 0);
     QTest::newRow("today 22:30 at 22:00")
-        << "Option1" << 0 << QTime(22, 30) << "" << true << 1800 << "";
+        << "Option1" << 0 << QTime(22, 30) << "" << true << 1800 << ""
+        << "";
     QTest::newRow("today equal to now: passed")
-        << "Option1" << 0 << QTime(22, 0) << "" << true << -1 << "您输入的时间已过,请重新输入！";
+        << "Option1" << 0 << QTime(22, 0) << "" << true << -1 << "您输入的时间已过,请重新输入！"
+        << "DTPicker2";
     QTest::newRow("today earlier: passed")
-        << "Option1" << 0 << QTime(8, 0) << "" << true << -1 << "您输入的时间已过,请重新输入！";
+        << "Option1" << 0 << QTime(8, 0) << "" << true << -1 << "您输入的时间已过,请重新输入！"
+        << "DTPicker2";
     QTest::newRow("tomorrow earlier: 23 h")
-        << "Option1" << 1 << QTime(21, 0) << "" << true << 23 * 3600 << "";
+        << "Option1" << 1 << QTime(21, 0) << "" << true << 23 * 3600 << ""
+        << "";
     QTest::newRow("tomorrow later: 25 h")
-        << "Option1" << 1 << QTime(23, 0) << "" << true << 25 * 3600 << "";
+        << "Option1" << 1 << QTime(23, 0) << "" << true << 25 * 3600 << ""
+        << "";
     QTest::newRow("tomorrow same time: 24 h")
-        << "Option1" << 1 << QTime(22, 0) << "" << true << 86400 << "";
+        << "Option1" << 1 << QTime(22, 0) << "" << true << 86400 << ""
+        << "";
     QTest::newRow("typed day: silently nothing")
-        << "Option1" << -1 << QTime(23, 0) << "" << true << -1 << "";
-    QTest::newRow("delay 1440") << "Option2" << 0 << any << "1440" << true << 86400 << "";
+        << "Option1" << -1 << QTime(23, 0) << "" << true << -1 << ""
+        << "";
+    QTest::newRow("delay 1440") << "Option2" << 0 << any << "1440" << true << 86400 << ""
+                                << "";
     QTest::newRow("delay 1441") << "Option2" << 0 << any << "1441" << true << -1
-                                << "您输入的时间大于1440分钟(24小时),请重新输入！";
+                                << "您输入的时间大于1440分钟(24小时),请重新输入！"
+                                << "Text1";
     QTest::newRow("delay of 30 digits") << "Option2" << 0 << any << QString(30, u'9') << true << -1
-                                        << "您输入的时间大于1440分钟(24小时),请重新输入！";
+                                        << "您输入的时间大于1440分钟(24小时),请重新输入！"
+                                        << "Text1";
     QTest::newRow("delay empty") << "Option2" << 0 << any << "" << true << -1
-                                 << "您输入的时间等于零,请重新输入！";
-    QTest::newRow("delay leading number") << "Option2" << 0 << any << "5分" << true << 300 << "";
-    QTest::newRow("uptime 60 min at 20 min") << "Option3" << 0 << any << "60" << true << 2400 << "";
+                                 << "您输入的时间等于零,请重新输入！"
+                                 << "Text1";
+    QTest::newRow("delay leading number") << "Option2" << 0 << any << "5分" << true << 300 << ""
+                                          << "";
+    QTest::newRow("uptime 60 min at 20 min") << "Option3" << 0 << any << "60" << true << 2400 << ""
+                                             << "";
     QTest::newRow("uptime already reached")
-        << "Option3" << 0 << any << "20" << true << -1 << "您的时间小于当前已开机时间,请重新输入！";
-    QTest::newRow("idle 10 min") << "Option4" << 0 << any << "10" << true << 600 << "";
+        << "Option3" << 0 << any << "20" << true << -1 << "您的时间小于当前已开机时间,请重新输入！"
+        << "Text1";
+    QTest::newRow("idle 10 min") << "Option4" << 0 << any << "10" << true << 600 << ""
+                                 << "";
     QTest::newRow("idle 0 min") << "Option4" << 0 << any << "0" << true << -1
-                                << "您输入的时间等于零,请重新输入！";
+                                << "您输入的时间等于零,请重新输入！"
+                                << "Text1";
     QTest::newRow("idle beyond a count") << "Option4" << 0 << any << "35791395" << true << -1
-                                         << "您输入的时间大于1440分钟(24小时),请重新输入！";
+                                         << "您输入的时间大于1440分钟(24小时),请重新输入！"
+                                         << "Text1";
     QTest::newRow("idle without idle time")
         << "Option4" << 0 << any << "10" << false << -1
-        << "当前桌面无法得知鼠标键盘的操作情况,不能使用\"无操作时\"方式,请选择其它定时方式！";
+        << "当前桌面无法得知鼠标键盘的操作情况,不能使用\"无操作时\"方式,请选择其它定时方式！"
+        << "Option4";
 }
 
 void TestFrmShut::execute()
@@ -146,6 +169,7 @@ void TestFrmShut::execute()
     QFETCH(bool, idleReadable);
     QFETCH(int, seconds);
     QFETCH(QString, message);
+    QFETCH(QString, focus);
 
     Fixture f;
     f.p.idleTime.available = idleReadable;
@@ -166,6 +190,10 @@ void TestFrmShut::execute()
         QCOMPARE(f.answers.asked[0].text, message);
         QCOMPARE(f.answers.asked[0].icon, Dialogs::Icon::Warning);
         QCOMPARE(f.answers.asked[0].buttons, Dialogs::Buttons::Ok);
+        QVERIFY(f.dialog().focusWidget());
+        QCOMPARE(f.dialog().focusWidget()->objectName(), focus);
+        if (auto* field = qobject_cast<QLineEdit*>(f.dialog().focusWidget()))
+            QCOMPARE(field->selectedText(), field->text());
     }
     // Armed: the dialog closes; refused: it stays open.
     QCOMPARE(f.dialog().isVisible(), seconds < 0);
@@ -342,6 +370,55 @@ void TestFrmShut::modeFields()
         QVERIFY(!picker->isVisible() && text->isVisible());
         QVERIFY(f.child<QLabel>("Label4")->isVisible());
     }
+}
+
+void TestFrmShut::enterInAFieldExecutes_data()
+{
+    QTest::addColumn<QString>("field");
+    QTest::newRow("the time") << u"DTPicker2"_s;
+    QTest::newRow("the day") << u"Combo2"_s;
+    QTest::newRow("the mode") << u"Option1"_s;
+    QTest::newRow("the daily box") << u"Check1"_s;
+}
+
+void TestFrmShut::enterInAFieldExecutes()
+{
+    // 执行 is the window's default button: Enter wherever the focus is.
+    QFETCH(QString, field);
+    Fixture f;
+    f.dialog().activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(&f.dialog()));
+    f.child<QTimeEdit>("DTPicker2")->setTime(QTime(22, 30));
+    auto* focused = f.dialog().findChild<QWidget*>(field);
+    focused->setFocus(Qt::TabFocusReason);
+    QTRY_VERIFY(focused->hasFocus());
+    QVERIFY(f.child<QPushButton>("Command1")->isDefault());
+    QTest::keyClick(focused, Qt::Key_Return);
+    QCOMPARE(f.armed, QList<int>{1800});
+    QVERIFY(!f.dialog().isVisible());
+}
+
+void TestFrmShut::opensOnTheTime_data()
+{
+    QTest::addColumn<QString>("storedMode");
+    QTest::addColumn<QString>("focus");
+    QTest::newRow("clock time") << u"Op1"_s << u"DTPicker2"_s;
+    QTest::newRow("delay") << u"Op2"_s << u"Text1"_s;
+    QTest::newRow("idle") << u"Op4"_s << u"Text1"_s;
+}
+
+void TestFrmShut::opensOnTheTime()
+{
+    // The window opens on the field to type, and its clock shows the time
+    // as the main window does, with two-digit hours.
+    QFETCH(QString, storedMode);
+    QFETCH(QString, focus);
+    Fixture f;
+    f.p.clock.setNow(QDateTime(QDate(2026, 12, 12), QTime(0, 28, 9)));
+    for (const char* op : {"Op1", "Op2", "Op3", "Op4"})
+        f.store(op, QLatin1String(op) == storedMode ? u"True"_s : u"False"_s);
+    QCOMPARE(f.dialog().focusWidget()->objectName(), focus);
+    QCOMPARE(f.child<QLabel>("Label2_0")->text(), u"00:28:09"_s);
 }
 
 QTEST_MAIN(TestFrmShut)

@@ -69,6 +69,8 @@ private Q_SLOTS:
     void buttonToggles();
     void ticksForReal();
     void realColourKeyLeavesOutWhite();
+    void keysOpenTheMenuAndMove_data();
+    void keysOpenTheMenuAndMove();
 };
 
 void TstFrmLocka::startupOpensWhatTheSettingsSay_data()
@@ -312,6 +314,57 @@ void TstFrmLocka::realColourKeyLeavesOutWhite()
     const QPixmap cap = clock.findChild<QLabel*>(QStringLiteral("Image2_19"))->pixmap();
     QCOMPARE(cap.devicePixelRatio(), ratio > 1.0 ? 2.0 : 1.0);
     QCOMPARE(cap.deviceIndependentSize().toSize(), QSize(12, 39));
+}
+
+void TstFrmLocka::keysOpenTheMenuAndMove_data()
+{
+    QTest::addColumn<int>("key");
+    QTest::addColumn<int>("held");
+    QTest::addColumn<bool>("menu");
+    QTest::addColumn<QPoint>("moved");
+    QTest::newRow("Menu key") << int(Qt::Key_Menu) << int(Qt::NoModifier) << true << QPoint();
+    QTest::newRow("Shift+F10") << int(Qt::Key_F10) << int(Qt::ShiftModifier) << true << QPoint();
+    QTest::newRow("F10 alone") << int(Qt::Key_F10) << int(Qt::NoModifier) << false << QPoint();
+    QTest::newRow("Right") << int(Qt::Key_Right) << int(Qt::NoModifier) << false << QPoint(10, 0);
+    QTest::newRow("Up") << int(Qt::Key_Up) << int(Qt::NoModifier) << false << QPoint(0, -10);
+    QTest::newRow("Ctrl+Left, one pixel")
+        << int(Qt::Key_Left) << int(Qt::ControlModifier) << false << QPoint(-1, 0);
+    QTest::newRow("Shift+Down does nothing")
+        << int(Qt::Key_Down) << int(Qt::ShiftModifier) << false << QPoint();
+}
+
+void TstFrmLocka::keysOpenTheMenuAndMove()
+{
+    // With the focus, the clock's menu and its moving need no mouse; the
+    // pin holds it against the keys as against the mouse.
+    QFETCH(int, key);
+    QFETCH(int, held);
+    QFETCH(bool, menu);
+    QFETCH(QPoint, moved);
+    DeskClock f;
+    FrmLocka* clock = f.open();
+    QVERIFY(clock);
+    clock->move(200, 200);
+    clock->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(clock));
+    clock->setFocus();
+    QTRY_VERIFY(clock->hasFocus());
+    const QPoint before = clock->pos();
+    QTest::keyClick(clock, Qt::Key(key), Qt::KeyboardModifiers(held));
+    QCOMPARE(QApplication::activePopupWidget() != nullptr, menu);
+    if (menu) {
+        auto* popup = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+        QVERIFY(popup && popup->actions().contains(f.item("MnuLck")));
+        popup->close();
+    }
+    QCOMPARE(clock->pos() - before, moved);
+
+    f.item("MnuLck")->trigger();
+    QVERIFY(clock->pinned());
+    QTest::keyClick(clock, Qt::Key(key), Qt::KeyboardModifiers(held));
+    QCOMPARE(clock->pos() - before, moved);
+    if (QWidget* popup = QApplication::activePopupWidget())
+        popup->close();
 }
 
 QTEST_MAIN(TstFrmLocka)

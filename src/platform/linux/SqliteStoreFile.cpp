@@ -146,23 +146,23 @@ QString describe(Cause cause)
     case Cause::None:
         return {};
     case Cause::DiskFull:
-        return QStringLiteral("the disk is full");
+        return QStringLiteral("磁盘已满");
     case Cause::NoPermission:
-        return QStringLiteral("permission denied");
+        return QStringLiteral("没有权限");
     case Cause::Busy:
-        return QStringLiteral("the store is busy (another program is writing to it); try again");
+        return QStringLiteral("设置存储正忙(另一个程序正在写入),请再试一次");
     case Cause::NoMemory:
-        return QStringLiteral("out of memory");
+        return QStringLiteral("内存不足");
     case Cause::IoError:
-        return QStringLiteral("input/output error");
+        return QStringLiteral("读写出错");
     case Cause::Damaged:
-        return QStringLiteral("the file is damaged or is not a database");
+        return QStringLiteral("文件已损坏或不是数据库");
     case Cause::NotOurs:
-        return QStringLiteral("the file is another program's database");
+        return QStringLiteral("文件是其他程序的数据库");
     case Cause::NotAFile:
-        return QStringLiteral("it is not a file");
+        return QStringLiteral("这不是一个文件");
     case Cause::NewerLayout:
-        return QStringLiteral("the file was written by a later version of LantoShut");
+        return QStringLiteral("文件由更新版本的岚拓关机助手写入");
     }
     return {};
 }

@@ -78,7 +78,7 @@ bool createStore(const QString& path, Cause* cause, QString* detail)
     // and a file made here are the user's alone.
     if (!makePrivateFolder(folder)) {
         *cause = causeFromErrno(errno);
-        *detail = QStringLiteral("cannot create the folder %1: %2")
+        *detail = QStringLiteral("无法创建文件夹 %1: %2")
                       .arg(folder, QString::fromLocal8Bit(std::strerror(errno)));
         return false;
     }

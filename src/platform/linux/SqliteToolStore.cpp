@@ -3,7 +3,6 @@
 // repairs a damaged store: only the app moves a bad file aside.
 
 #include "platform/ToolStore.h"
-
 #include "platform/linux/SqliteRegistry.h"
 #include "platform/linux/UserStore.h"
 
@@ -72,8 +71,7 @@ public:
         switch (code) {
         case Registry::AccessDenied:
             if (m_cause != StoreCause::None)
-                return QStringLiteral("the settings store cannot be written: ") +
-                       SqliteStoreFile::describe(m_cause);
+                return QStringLiteral("设置存储无法写入: ") + SqliteStoreFile::describe(m_cause);
             return {};
         case Registry::Busy:
             return SqliteStoreFile::describe(StoreCause::Busy);
@@ -112,16 +110,16 @@ std::unique_ptr<ToolStore> ToolStore::open(bool mayWrite, bool mayCreate, QStrin
         why += QStringLiteral(" (") + status.detail + QLatin1Char(')');
     switch (status.result) {
     case SqliteRegistry::OpenResult::CannotCreate:
-        *error = QStringLiteral("cannot create the settings store %1: %2").arg(path, why);
+        *error = QStringLiteral("无法创建设置存储 %1: %2").arg(path, why);
         break;
     case SqliteRegistry::OpenResult::NotADatabase:
         // The one case the app moves the file aside (and keeps it).
-        *error = QStringLiteral("cannot use the settings store %1: %2; lantoshut moves such a "
-                                "file aside at its next start and begins a fresh store")
+        *error = QStringLiteral("无法使用设置存储 %1: %2;lantoshut 下次启动时会把这样的文件"
+                                "移到一旁,另建新的设置存储")
                      .arg(path, why);
         break;
     default:
-        *error = QStringLiteral("cannot read the settings store %1: %2").arg(path, why);
+        *error = QStringLiteral("无法读取设置存储 %1: %2").arg(path, why);
         break;
     }
     return nullptr;

@@ -56,7 +56,7 @@ public:
     {
         switch (code) {
         case Registry::AccessDenied:
-            return QStringLiteral("access denied; this user may not change that key");
+            return QStringLiteral("拒绝访问,当前用户不能修改该键");
         case Registry::BadPathname:
         case Registry::NameTooLong:
         case Registry::KeyTooDeep:
@@ -94,7 +94,7 @@ private:
 
 QString ToolStore::location()
 {
-    return QStringLiteral("the registry: HKLM\\Software\\LantoShut and HKCU\\Software\\LantoShut");
+    return QStringLiteral("注册表: HKLM\\Software\\LantoShut 和 HKCU\\Software\\LantoShut");
 }
 
 std::unique_ptr<ToolStore> ToolStore::open(bool, bool, QString*)
