@@ -18,8 +18,11 @@ if command -v ccache >/dev/null && ccache --show-stats >/dev/null 2>&1; then
     export CCACHE_BASEDIR=${CCACHE_BASEDIR:-$root}
 fi
 cmake -S . -B build -G Ninja "${launcher[@]}"
-# Everything, so the helper programs the app starts are there beside it.
-cmake --build build -j "$(nproc)"
+# What running needs: the program, the screenshot helper it starts from
+# beside itself and the two command-line tools. The tests and benchmarks
+# are left to scripts/run-tests.sh; building them here took most of the
+# first run's time.
+cmake --build build -j "$(nproc)" --target lantoshut snapshot lantoshut-reg lantoshut-lunar
 
 app="$root/build/bin/lantoshut"
 

@@ -144,10 +144,15 @@ void FrmMain::tickClock()
     m_ui->label2_0->setText(TimeText::clock(now.time()));
     m_ui->Label3->setText(TimeText::weekday(now.date()));
 
-    // Tick just after each turn of the second, so the clock on screen never
-    // lags the real one by most of a second or skips a number.
-    const int msec = now.time().msec();
-    m_tmrSystime->setInterval(1000 - msec + 20);
+    toNextSecond(*m_tmrSystime, now);
+}
+
+void FrmMain::toNextSecond(QTimer& timer, const QDateTime& now)
+{
+    // Just after each turn of the second, so the clock on screen never
+    // lags the real one by most of a second or skips a number, and the
+    // desktop clock and the labels are painted in the same wake-up.
+    timer.setInterval(1000 - now.time().msec() + 20);
 }
 
 void FrmMain::balloon(const QString& text)

@@ -28,6 +28,7 @@ class FrmShutPromt;
 class ModReg;
 class Notices;
 class ShutdownService;
+class QDateTime;
 class QTimer;
 class ReminderService;
 class Tray;
@@ -133,6 +134,9 @@ private:
     // The same for a timer that only updates labels: hidden, it stops
     // instead of calling tick.
     QTimer* labelTimer(const char* name, void (FrmMain::*tick)());
+    // The next tick of a label timer just after the next turn of the
+    // second, when the clocks tick: shown labels cost one wake-up a second.
+    static void toNextSecond(QTimer& timer, const QDateTime& now);
     void launchScreenshot();
     void balloon(const QString& text);
     void setUpLunar();

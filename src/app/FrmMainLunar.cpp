@@ -41,13 +41,15 @@ void FrmMain::tickJieri()
 {
     // Recomputed on every tick, so the labels follow a change of the system
     // date within a second.
-    const QDate today = m_platform.clock.now().date();
+    const QDateTime now = m_platform.clock.now();
+    const QDate today = now.date();
     const QString festivals = NongLi::FestivalLine(today);
     // A long festival line ends in "…"; the tooltip has all of it.
     m_ui->label2_2->ensurePolished();
     m_ui->label2_2->setText(elidedLines(festivals, *m_ui->label2_2));
     m_ui->label2_3->setText(NongLi::GetLunarDate(today, 0));
     m_ui->label2_2->setToolTip(festivals);
+    toNextSecond(*m_tmrJieri, now);
 }
 
 void FrmMain::showNongLi()

@@ -144,9 +144,11 @@ int main(int argc, char* argv[])
     });
     if (!screenChosen && !NativePlatform::displayNamed())
         return print(u"lantoshut: " + AppText::NoDisplay + u'\n', true, 1);
-    NativePlatform::beforeApplication();
+    // The desktop clock and the main window's clock repaint every second.
+    NativePlatform::beforeApplication(true);
 
     QApplication app(argc, argv);
+    NativePlatform::afterApplication();
     QApplication::setApplicationName(QStringLiteral("lantoshut"));
     QApplication::setApplicationVersion(QStringLiteral(LANTOSHUT_VERSION));
     // The program lives in the tray: closing a dialog while the main window

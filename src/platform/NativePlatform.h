@@ -24,8 +24,15 @@ public:
 
     // Called before the QApplication is made: chooses the window system
     // connection the program's windows need, and lets the program open as
-    // many files as the system allows it.
-    static void beforeApplication();
+    // many files as the system allows it. everySecond: the program keeps
+    // windows that repaint the same small place every second for as long
+    // as it runs, and paints them in the way that costs the fewest
+    // wake-ups rather than the one best for large pictures.
+    static void beforeApplication(bool everySecond = false);
+    // Called once the QApplication is made: takes back the choices of
+    // beforeApplication that were only for Qt's own start, so that the
+    // programs the user has us start do not inherit them.
+    static void afterApplication();
 
     // Whether the environment names a display for the program's windows:
     // false on a Linux machine with neither DISPLAY nor WAYLAND_DISPLAY

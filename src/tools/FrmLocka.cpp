@@ -70,9 +70,16 @@ QPixmap picture(const QString& name, qreal ratio)
 
 // To a screen reader the clock is one window that says the time and date;
 // its twenty-one pictures are only how they are drawn, and are left out.
+// The name is made when a reader asks, not every second for no one.
 class ClockAccessible : public QAccessibleWidget {
 public:
-    explicit ClockAccessible(QWidget* clock) : QAccessibleWidget(clock, QAccessible::Window) {}
+    explicit ClockAccessible(FrmLocka* clock) : QAccessibleWidget(clock, QAccessible::Window) {}
+    QString text(QAccessible::Text t) const override
+    {
+        if (t == QAccessible::Name)
+            return static_cast<const FrmLocka*>(widget())->spoken();
+        return QAccessibleWidget::text(t);
+    }
     int childCount() const override { return 0; }
     QAccessibleInterface* child(int) const override { return nullptr; }
     int indexOfChild(const QAccessibleInterface*) const override { return -1; }
@@ -81,8 +88,9 @@ public:
 
 QAccessibleInterface* clockAccessible(const QString& className, QObject* object)
 {
-    if (className == QLatin1String("FrmLocka") && object && object->isWidgetType())
-        return new ClockAccessible(static_cast<QWidget*>(object));
+    if (className == QLatin1String("FrmLocka"))
+        if (auto* clock = qobject_cast<FrmLocka*>(object))
+            return new ClockAccessible(clock);
     return nullptr;
 }
 
@@ -102,7 +110,7 @@ FrmLocka::FrmLocka(ModReg& reg, const Clock& clock, WindowEffects& effects, QMen
     setObjectName(QStringLiteral("FrmLocka"));
     setWindowTitle(QStringLiteral("桌面时钟"));
     setAccessibleDescription(windowTitle());
-    setAccessibleName(ClockFace::spoken(m_clock.now()));
+    m_shownAt = m_clock.now();
     setFixedSize(kSize);
     // Clicked or reached with Alt+Tab, it takes the keys of its menu and
     // of moving it.
@@ -163,7 +171,11 @@ void FrmLocka::tick()
 {
     const QDateTime now = m_clock.now();
     const auto digits = ClockFace::digits(now);
-    setAccessibleName(ClockFace::spoken(now));
+    m_shownAt = now;
+    if (QAccessible::isActive()) {
+        QAccessibleEvent changed(this, QAccessible::NameChanged);
+        QAccessible::updateAccessibility(&changed);
+    }
     bool filled = false;
     for (int slot = 0; slot < ClockFace::DigitSlots; ++slot) {
         if (m_shown[slot] == digits[slot])
@@ -178,6 +190,11 @@ void FrmLocka::tick()
         m_effects.setColourKey(*this, kSeeThrough);
     // Just after each turn of the second, with the main window's clock.
     m_timer1->setInterval(1000 - now.time().msec() + 20);
+}
+
+QString FrmLocka::spoken() const
+{
+    return ClockFace::spoken(m_shownAt);
 }
 
 void FrmLocka::mousePressEvent(QMouseEvent* event)

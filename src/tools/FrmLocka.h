@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QDateTime>
 #include <QPixmap>
 #include <QWidget>
 
@@ -34,6 +35,9 @@ public:
     // The digit picture slot n (0 to 13) shows, or -1 while it is empty.
     int digitIn(int slot) const { return m_shown[slot]; }
 
+    // The time and date the strip shows, as a screen reader says them.
+    QString spoken() const;
+
 protected:
     void mousePressEvent(QMouseEvent* event) override;
     void mouseReleaseEvent(QMouseEvent* event) override;
@@ -53,5 +57,6 @@ private:
     std::array<QPixmap, 10> m_digits;
     std::array<QLabel*, 14> m_slots{};
     std::array<int, 14> m_shown{};
+    QDateTime m_shownAt;
     bool m_pinned = false;
 };

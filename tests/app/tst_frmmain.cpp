@@ -286,6 +286,11 @@ void TestFrmMain::labelTimersRunWhileShown()
     QCOMPARE(app.label("label2_0"), QStringLiteral("10:00:00"));
     QCOMPARE(app.label("label2_3"), QStringLiteral("庚寅年(虎)正月初二"));
     QVERIFY(timers[0]->isActive() && timers[1]->isActive());
+    // Both tick just after the same turn of the second, so the shown
+    // labels cost one wake-up a second, not two.
+    app.fp.clock.setNow(QDateTime(QDate(2010, 2, 15), QTime(10, 0, 1, 400)));
+    QTRY_COMPARE(timers[0]->interval(), 620);
+    QTRY_COMPARE(timers[1]->interval(), 620);
     // Shown, they follow the clock again.
     app.fp.clock.setNow(QDateTime(QDate(2010, 2, 16), QTime(10, 0, 5)));
     QTRY_COMPARE(app.label("label2_0"), QStringLiteral("10:00:05"));
