@@ -281,9 +281,11 @@ void FrmLocka::closeEvent(QCloseEvent* event)
                          ClockFace::storedText(at.x()));
     m_reg.RegWriteString(Registry::LocalMachine, Key::Loction, QStringLiteral("Top"),
                          ClockFace::storedText(at.y()));
-    if (!save.commit()) {
-        // The clock comes back where it was last saved; the user should
-        // know why, unless the program is on its way out.
+    // A store without the Loction key drops the place by design (writes
+    // into missing keys are dropped); anything else that refuses it is
+    // told: the clock comes back where it was last saved, and the user
+    // should know why, unless the program is on its way out.
+    if (!save.commit() && m_reg.RegLastWriteError() != Registry::FileNotFound) {
         if (isVisible() && !QCoreApplication::closingDown())
             Dialogs::error(this,
                            ToolText::PlaceNotSaved.arg(storeErrorText(m_reg.RegLastWriteError())));
