@@ -117,6 +117,18 @@ release_reader()
     e2e_wait_pid "$reader_pid" 10 >/dev/null || true
 }
 
+# A new row's store, with a backup of it taken while the window was
+# ticked: putting the backup back ticks it.
+new_home_with_backup()
+{
+    new_home
+    make_store "$config"
+    store="$config/lantoshut/registry.sqlite3"
+    tick "$config"
+    cp "$store" "$home/backup.sqlite3"
+    tick "$config" 0
+}
+
 row=0
 new_home()
 {
@@ -141,12 +153,7 @@ stop_app
 
 # --- a backup put back with mv while the program runs, after writes made
 # while another reader held a read transaction ------------------------------
-new_home
-make_store "$config"
-store="$config/lantoshut/registry.sqlite3"
-tick "$config"
-cp "$store" "$home/backup.sqlite3"
-tick "$config" 0
+new_home_with_backup
 start_app "$config" restore-mv
 hold_reader "$store"
 for i in 1 2 3; do
@@ -164,12 +171,7 @@ expect_poweroff "backup restored by mv" "$started"
 stop_app
 
 # --- a backup copied over the file in place (cp) while the program runs ---
-new_home
-make_store "$config"
-store="$config/lantoshut/registry.sqlite3"
-tick "$config"
-cp "$store" "$home/backup.sqlite3"
-tick "$config" 0
+new_home_with_backup
 start_app "$config" restore-cp
 started=$(e2e_now_us)
 cp "$home/backup.sqlite3" "$store"
@@ -177,12 +179,7 @@ expect_poweroff "backup restored by cp" "$started"
 stop_app
 
 # --- a backup put back while the program is off ---------------------------
-new_home
-make_store "$config"
-store="$config/lantoshut/registry.sqlite3"
-tick "$config"
-cp "$store" "$home/backup.sqlite3"
-tick "$config" 0
+new_home_with_backup
 start_app "$config" restore-off
 stop_app
 mv "$home/backup.sqlite3" "$store"
@@ -206,7 +203,7 @@ tick "$home/.config.old"
 expect_no_poweroff "tick in the folder moved away"
 started=$(e2e_now_us)
 tick "$config"
-expect_poweroff "~/.config moved away and a copy put back" "$started"
+expect_poweroff "config folder moved away and a copy put back" "$started"
 stop_app
 
 # --- a linked ~/.config/lantoshut pointed at a copy (ln -sfn) -------------
