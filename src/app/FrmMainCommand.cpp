@@ -73,6 +73,12 @@ QString refusalText(ShutSchedule::Refusal refusal)
     return {};
 }
 
+// What the status label says of the timed power action, from the service.
+QString shutStateText(bool counting)
+{
+    return counting ? ShutText::Enabled : ShutText::Disabled;
+}
+
 } // namespace
 
 Answer FrmMain::runCommand(const Command& command)
@@ -82,7 +88,7 @@ Answer FrmMain::runCommand(const Command& command)
         return armFromCommand(command);
     case Command::Kind::Cancel:
         m_shutService->cancel();
-        return {0, (m_shutService->counting() ? ShutText::Enabled : ShutText::Disabled) + u'\n'};
+        return {0, shutStateText(m_shutService->counting()) + u'\n'};
     case Command::Kind::Status:
         return {0, serviceStatus(command.json)};
     }
@@ -154,7 +160,7 @@ Answer FrmMain::armFromCommand(const Command& command)
     m_shutService->arm(result.arming, action, static_cast<std::int16_t>(command.action));
 
     const QString left = TimeText::span(result.arming.seconds);
-    const QString state = m_shutService->counting() ? ShutText::Enabled : ShutText::Disabled;
+    const QString state = shutStateText(m_shutService->counting());
     if (result.arming.idle)
         return {0, CommandText::ArmedIdle.arg(state, action, left) + u'\n'};
     const QDateTime due = now.addSecs(result.arming.seconds);
@@ -184,7 +190,7 @@ QString FrmMain::serviceStatus(bool json) const
     const bool run = m_launch->counting();
     const bool period = m_period->enabled();
     const Service services[] = {
-        {"shutdown", "定时关机", shut, shut ? ShutText::Enabled : ShutText::Disabled,
+        {"shutdown", "定时关机", shut, shutStateText(shut),
          countdown(shut, m_shutService->state().ShutSeconds()),
          shut ? m_shutService->state().ShutActionText() : QString()},
         {"reminder",
